@@ -1,0 +1,65 @@
+#include "startUp.h"
+
+#include "console.h"
+#include "engine/zqSetupConsole.h"
+#include "helpText.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int consoleFailure(const zqSetupConsole &engine)
+{
+    writeToStdout(QStringLiteral("ERROR:\n") + engine.errorText + QLatin1Char('\n'));
+    return -1;
+}
+
+} // namespace
+
+int printHelp()
+{
+    const bool attached = attachParentConsole();
+    writeToStdout(helpText(attached));
+    return 0;
+}
+
+// The engine runs synchronously here, without an event loop; its question is answered by its
+// own slot within the emit.
+int runConsoleMode(const zqCommandLine &options, int &argc, char **argv)
+{
+    const bool attached = attachParentConsole();
+    auto application = std::make_unique<QCoreApplication>(argc, argv);
+    auto engine = std::make_unique<zqSetupConsole>();
+    QObject::connect(engine.get(), &zqSetupConsole::showMessageBox, engine.get(),
+                     &zqSetupConsole::onShowMessageBox, Qt::DirectConnection);
+    engine->packageFolder = options.packageFolder;
+    engine->simulate = options.simulate;
+
+    if (!engine->init(argv[0]))
+        return consoleFailure(*engine);
+    if (!options.root.isEmpty())
+        engine->root = options.root;
+    if (!engine->checkTarget())
+        return -1;
+    if (!engine->run())
+        return consoleFailure(*engine);
+
+    engine.reset();
+    application.reset();
+    if (attached)
+        writeToStdout(QStringLiteral("(Please press return)\n"));
+    return 0;
+}
+
+int runWindowMode(const zqCommandLine &options, int &argc, char **argv)
+{
+    Q_UNUSED(options);
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    fputs("zqSetup: the wizard window is not part of this build yet; start it with -console.\n",
+          stderr);
+    return 1;
+}

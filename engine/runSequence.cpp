@@ -1,0 +1,7 @@
+#include "zqSetupConsole.h"
+
+bool zqSetupConsole::run()
+{
+    errorText = QStringLiteral("This build of zqSetup cannot install yet.");
+    return false;
+}

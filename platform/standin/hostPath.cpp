@@ -1,0 +1,414 @@
+#include "types.h"
+#include "platform/hostPath.h"
+#include "hostPathInternals.h"
+#include "text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace ZqStandin {
+
+namespace {
+
+std::vector<std::string> split(const std::string &text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+bool sameNameNoCase(const std::string &a, const std::string &b)
+{
+    return foldedForComparison(a) == foldedForComparison(b);
+}
+
+std::string withSeparator(std::string text, char from, char to)
+{
+    std::replace(text.begin(), text.end(), from, to);
+    return text;
+}
+
+void dropTrailing(std::string *text, char separator)
+{
+    while (text->size() > 1 && text->back() == separator)
+        text->pop_back();
+}
+
+// "X:" gives 'X'; anything else 0.
+char driveLetter(const std::string &name)
+{
+    if (name.size() != 2 || name[1] != ':')
+        return 0;
+    const char letter = name[0];
+    if (letter >= 'a' && letter <= 'z')
+        return static_cast<char>(letter - 0x20);
+    return (letter >= 'A' && letter <= 'Z') ? letter : 0;
+}
+
+// "\\server\share" (separators already turned to '\') into its two names.
+bool splitShareName(const std::string &name, std::string *server, std::string *share)
+{
+    if (name.compare(0, 2, "\\\\") != 0)
+        return false;
+    const std::vector<std::string> parts = split(name.substr(2), '\\');
+    if (parts.size() != 2 || parts[0].empty() || parts[1].empty())
+        return false;
+    *server = parts[0];
+    *share = parts[1];
+    return true;
+}
+
+bool parseShareMapEntry(const std::string &text, ShareMapEntry *entry)
+{
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        return false;
+    std::string name = withSeparator(text.substr(0, equals), '/', '\\');
+    entry->folder = text.substr(equals + 1);
+    dropTrailing(&name, '\\');
+    dropTrailing(&entry->folder, '/');
+    if (name.empty() || entry->folder.empty())
+        return false;
+    entry->drive = driveLetter(name);
+    return entry->drive || splitShareName(name, &entry->server, &entry->share);
+}
+
+int octalDigit(char c)
+{
+    return (c >= '0' && c <= '7') ? c - '0' : -1;
+}
+
+// The kernel writes space, tab, newline and backslash in mount fields as \ooo.
+std::string unescapeMountField(const std::string &field)
+{
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octalDigit(field[i + 1]) >= 0
+            && octalDigit(field[i + 2]) >= 0 && octalDigit(field[i + 3]) >= 0) {
+            const int value = octalDigit(field[i + 1]) * 64 + octalDigit(field[i + 2]) * 8
+                              + octalDigit(field[i + 3]);
+            out.push_back(static_cast<char>(value));
+            i += 3;
+        } else {
+            out.push_back(field[i]);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> fields(const std::string &line)
+{
+    std::vector<std::string> result;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        const size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (i > start)
+            result.push_back(line.substr(start, i - start));
+    }
+    return result;
+}
+
+bool isSmbType(const std::string &type)
+{
+    return type == "cifs" || type == "smb3" || type == "smbfs";
+}
+
+std::string readWholeFile(const char *path)
+{
+    std::string text;
+    FILE *file = std::fopen(path, "r");
+    if (!file)
+        return text;
+    char chunk[4096];
+    size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, count);
+    std::fclose(file);
+    return text;
+}
+
+std::string shareMapValue()
+{
+    const char *value = std::getenv(zqShareMapVariable);
+    return value ? value : "";
+}
+
+// A Windows path cut into where it starts on the host and the components below that.
+struct PathStart
+{
+    std::string base; // host folder; empty for a path relative to the current folder
+    std::vector<std::string> components;
+    DWORD error = ERROR_SUCCESS;
+};
+
+std::u16string withoutLongPrefix(std::u16string path)
+{
+    for (const char16_t *prefix : {u"\\\\?\\", u"\\\\.\\"}) {
+        if (path.compare(0, 4, prefix) != 0)
+            continue;
+        const std::u16string rest = path.substr(4);
+        const bool unc = rest.size() >= 4 && (rest[0] == u'U' || rest[0] == u'u')
+                         && (rest[1] == u'N' || rest[1] == u'n')
+                         && (rest[2] == u'C' || rest[2] == u'c') && rest[3] == u'\\';
+        return unc ? u"\\\\" + rest.substr(4) : rest;
+    }
+    return path;
+}
+
+std::vector<std::string> componentsOf(const std::string &rest)
+{
+    std::vector<std::string> components;
+    for (const std::string &part : split(rest, '\\')) {
+        if (!part.empty())
+            components.push_back(part);
+    }
+    return components;
+}
+
+void startAtShare(const std::string &path, PathStart *start)
+{
+    const std::vector<std::string> parts = split(path.substr(2), '\\');
+    if (parts.size() < 2 || parts[0].empty() || parts[1].empty()) {
+        start->error = ERROR_BAD_NETPATH;
+        return;
+    }
+    start->base = shareFolderFromMap(parseShareMap(shareMapValue()), parts[0], parts[1]);
+    if (start->base.empty()) {
+        start->base = shareFolderFromMountTable(readWholeFile("/proc/self/mounts"), parts[0],
+                                                parts[1]);
+    }
+    if (start->base.empty()) {
+        start->error = ERROR_BAD_NETPATH;
+        return;
+    }
+    const size_t restAt = 2 + parts[0].size() + 1 + parts[1].size();
+    start->components = componentsOf(path.substr(std::min(restAt, path.size())));
+}
+
+void startAtDrive(const std::string &path, PathStart *start)
+{
+    const char drive = driveLetter(path.substr(0, 2));
+    start->base = driveFolderFromMap(parseShareMap(shareMapValue()), drive);
+    if (start->base.empty()) {
+        start->error = ERROR_PATH_NOT_FOUND;
+        return;
+    }
+    start->components = componentsOf(path.substr(2));
+}
+
+PathStart startOf(const std::string &path)
+{
+    PathStart start;
+    if (path.compare(0, 2, "\\\\") == 0) {
+        startAtShare(path, &start);
+    } else if (driveLetter(path.substr(0, 2))) {
+        startAtDrive(path, &start);
+    } else if (!path.empty() && path[0] == '\\') {
+        start.base = "/";
+        start.components = componentsOf(path);
+    } else if (path.empty()) {
+        start.error = ERROR_PATH_NOT_FOUND;
+    } else {
+        start.components = componentsOf(path);
+    }
+    return start;
+}
+
+// "." and ".." resolved on the text as Windows does, never above where the path starts; only a
+// relative path keeps leading "..", which the host resolves from the current folder as Windows
+// would.
+std::vector<std::string> resolveDots(const std::vector<std::string> &components, bool relative)
+{
+    std::vector<std::string> resolved;
+    for (const std::string &component : components) {
+        if (component == ".")
+            continue;
+        if (component != "..") {
+            resolved.push_back(component);
+        } else if (!resolved.empty() && resolved.back() != "..") {
+            resolved.pop_back();
+        } else if (relative) {
+            resolved.push_back(component);
+        }
+    }
+    return resolved;
+}
+
+std::string joined(const std::string &folder, const std::string &name)
+{
+    if (folder.empty())
+        return name;
+    if (folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+}
+
+// The entry of folder that matches name without regard to case. When several do, the smallest
+// byte-wise wins, so the answer does not depend on the order the folder lists them in.
+std::string caselessEntry(const std::string &folder, const std::string &name)
+{
+    DIR *directory = opendir(folder.empty() ? "." : folder.c_str());
+    if (!directory)
+        return std::string();
+    const std::u32string wanted = foldedForComparison(name);
+    std::string best;
+    while (const dirent *entry = readdir(directory)) {
+        const std::string candidate = entry->d_name;
+        if (candidate == "." || candidate == "..")
+            continue;
+        if (foldedForComparison(candidate) == wanted && (best.empty() || candidate < best))
+            best = candidate;
+    }
+    closedir(directory);
+    return best;
+}
+
+std::string withCaseResolved(const std::string &base, const std::vector<std::string> &components)
+{
+    std::string path = base;
+    for (size_t i = 0; i < components.size(); ++i) {
+        const std::string exact = joined(path, components[i]);
+        if (exists(exact)) {
+            path = exact;
+            continue;
+        }
+        const std::string match = caselessEntry(path, components[i]);
+        if (match.empty()) {
+            for (size_t k = i; k < components.size(); ++k)
+                path = joined(path, components[k]);
+            return path;
+        }
+        path = joined(path, match);
+    }
+    return path;
+}
+
+std::string hostPathFrom(const std::u16string &windowsPath, DWORD *error)
+{
+    std::u16string path = windowsPath;
+    std::replace(path.begin(), path.end(), u'/', u'\\');
+    const PathStart start = startOf(utf8FromUtf16(withoutLongPrefix(path)));
+    if (start.error != ERROR_SUCCESS) {
+        *error = start.error;
+        return std::string();
+    }
+    const bool relative = start.base.empty();
+    const std::vector<std::string> components = resolveDots(start.components, relative);
+    std::string mapped = start.base;
+    for (const std::string &component : components)
+        mapped = joined(mapped, component);
+    if (mapped.empty())
+        return ".";
+    if (exists(mapped))
+        return mapped;
+    return withCaseResolved(start.base, components);
+}
+
+} // namespace
+
+std::vector<ShareMapEntry> parseShareMap(const std::string &value)
+{
+    std::vector<ShareMapEntry> entries;
+    for (const std::string &text : split(value, ';')) {
+        ShareMapEntry entry;
+        if (parseShareMapEntry(text, &entry))
+            entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::string shareFolderFromMap(const std::vector<ShareMapEntry> &entries,
+                               const std::string &server, const std::string &share)
+{
+    for (const ShareMapEntry &entry : entries) {
+        if (!entry.drive && sameNameNoCase(entry.server, server)
+            && sameNameNoCase(entry.share, share))
+            return entry.folder;
+    }
+    return std::string();
+}
+
+std::string driveFolderFromMap(const std::vector<ShareMapEntry> &entries, char drive)
+{
+    if (drive >= 'a' && drive <= 'z')
+        drive = static_cast<char>(drive - 0x20);
+    for (const ShareMapEntry &entry : entries) {
+        if (drive && entry.drive == drive)
+            return entry.folder;
+    }
+    return std::string();
+}
+
+std::vector<MountEntry> parseMountTable(const std::string &text)
+{
+    std::vector<MountEntry> entries;
+    for (const std::string &line : split(text, '\n')) {
+        const std::vector<std::string> parts = fields(line);
+        if (parts.size() < 3)
+            continue;
+        MountEntry entry;
+        entry.source = unescapeMountField(parts[0]);
+        entry.mountPoint = unescapeMountField(parts[1]);
+        entry.type = unescapeMountField(parts[2]);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::string shareFolderFromMountTable(const std::string &text, const std::string &server,
+                                      const std::string &share)
+{
+    for (const MountEntry &entry : parseMountTable(text)) {
+        if (!isSmbType(entry.type))
+            continue;
+        std::string source = withSeparator(entry.source, '/', '\\');
+        dropTrailing(&source, '\\');
+        std::string sourceServer;
+        std::string sourceShare;
+        if (splitShareName(source, &sourceServer, &sourceShare)
+            && sameNameNoCase(sourceServer, server) && sameNameNoCase(sourceShare, share))
+            return entry.mountPoint;
+    }
+    return std::string();
+}
+
+} // namespace ZqStandin
+
+std::string zqHostPathNarrow(const WCHAR *windowsPath, DWORD *error)
+{
+    DWORD ignored = ERROR_SUCCESS;
+    DWORD *result = error ? error : &ignored;
+    *result = ERROR_SUCCESS;
+    if (!windowsPath) {
+        *result = ERROR_INVALID_PARAMETER;
+        return std::string();
+    }
+    return ZqStandin::hostPathFrom(windowsPath, result);
+}
+
+std::u16string zqHostPath(const WCHAR *windowsPath, DWORD *error)
+{
+    return ZqStandin::utf16FromUtf8(zqHostPathNarrow(windowsPath, error));
+}

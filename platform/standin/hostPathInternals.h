@@ -1,0 +1,46 @@
+// The pieces of the stand-in's path mapping that read text: the share map variable and the
+// mount table. Kept apart so that they can be checked on text made up for the purpose; only the
+// stand-in and its Linux-only tests include this.
+#pragma once
+
+#include "types.h"
+
+#include <string>
+#include <vector>
+
+namespace ZqStandin {
+
+// One NAME=FOLDER entry of the share map variable: either a drive letter or a server and share.
+struct ShareMapEntry
+{
+    char drive = 0; // 'A'..'Z' for a drive entry, 0 for a share entry
+    std::string server;
+    std::string share;
+    std::string folder;
+};
+
+// Entries in their order; malformed ones and ones with an empty part are left out.
+std::vector<ShareMapEntry> parseShareMap(const std::string &value);
+
+// The folder of the first entry for that share (server and share compared without regard to
+// case), or empty.
+std::string shareFolderFromMap(const std::vector<ShareMapEntry> &entries,
+                               const std::string &server, const std::string &share);
+std::string driveFolderFromMap(const std::vector<ShareMapEntry> &entries, char drive);
+
+struct MountEntry
+{
+    std::string source;
+    std::string mountPoint;
+    std::string type;
+};
+
+// The lines of a mount table (/proc/self/mounts format), octal escapes such as \040 undone.
+std::vector<MountEntry> parseMountTable(const std::string &text);
+
+// The mount point of the first SMB/CIFS entry whose source is //server/share (either slash,
+// without regard to case), or empty.
+std::string shareFolderFromMountTable(const std::string &text, const std::string &server,
+                                      const std::string &share);
+
+} // namespace ZqStandin

@@ -1,0 +1,5 @@
+#include "constants.h"
+
+QPalette stylePalette;
+
+const CFixedString25 tableClassName("QTableWidget");

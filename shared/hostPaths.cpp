@@ -1,0 +1,15 @@
+#include "hostPaths.h"
+
+#include "platform/win32.h"
+
+QString hostPath(const QString &windowsPath)
+{
+    if (windowsPath.isEmpty())
+        return windowsPath;
+    DWORD error = 0;
+    const std::u16string mapped =
+            zqHostPath(reinterpret_cast<const WCHAR *>(windowsPath.utf16()), &error);
+    if (mapped.empty())
+        return QStringLiteral("/nonexistent-zqsetup-unmapped-path/") + windowsPath;
+    return QString::fromUtf16(mapped.data(), static_cast<int>(mapped.size()));
+}

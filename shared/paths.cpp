@@ -1,0 +1,149 @@
+#include "paths.h"
+
+namespace {
+
+// Below this length every Win32 call takes a path as it is; from it on, the long-path prefix lifts
+// the MAX_PATH limit of 260 characters.
+constexpr int longPathThreshold = 250;
+
+// Seconds from 1601-01-01, where FILETIME counts from, to 1970-01-01, where the seconds count from.
+constexpr quint64 secondsFrom1601To1970 = 11644473600ULL;
+constexpr quint64 fileTimeTicksPerSecond = 10000000ULL;
+
+bool isNetworkPathW(const CFixedStringW500 &path)
+{
+    return path.length() >= 2 && path.at(0) == WCHAR('\\') && path.at(1) == WCHAR('\\');
+}
+
+} // namespace
+
+void toLongPathW(CFixedStringW500 &path)
+{
+    if (path.length() < longPathThreshold || path.startsWithNoCase("\\\\?\\"))
+        return;
+    path.replaceSlashes();
+    if (isNetworkPathW(path)) {
+        // "\\?\UNC" stands in for the first of the two leading backslashes.
+        path.remove(0, 1);
+        path.insert(0, CFixedStringW500("\\\\?\\UNC"));
+    } else {
+        path.insert(0, CFixedStringW500("\\\\?\\"));
+    }
+}
+
+const WCHAR *longPathW(CFixedStringW500 &out, const CFixedStringW500 &path)
+{
+    out = path;
+    toLongPathW(out);
+    return out.text();
+}
+
+CFixedStringW500 toWindowsSeparatorsW(const CFixedStringW500 &path)
+{
+    CFixedStringW500 result = path;
+    result.replaceSlashes();
+    return result;
+}
+
+QString toWindowsSeparators(const QString &path)
+{
+    return QString(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+QString convertSeparators(const QString &path, int osKind)
+{
+    if (osKind == 2 || osKind == 3)
+        return QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return toWindowsSeparators(path);
+}
+
+// The server and share names of a network path and the drive of a drive path are never cut off;
+// a share root is its own parent.
+QString parentDir(QString path)
+{
+    if (path.size() < 3)
+        return path;
+    if (path.endsWith(QLatin1Char('\\')))
+        path.chop(1);
+
+    int lowestCut = 0;
+    if (path.at(1) == QLatin1Char('\\')) {
+        const int serverEnd = path.indexOf(QLatin1Char('\\'), 2);
+        const int shareEnd = path.indexOf(QLatin1Char('\\'), serverEnd + 1);
+        if (shareEnd < 0)
+            return path;
+        lowestCut = shareEnd;
+    } else if (path.at(1) == QLatin1Char(':')) {
+        lowestCut = 2;
+    }
+
+    const int lastSeparator = path.lastIndexOf(QLatin1Char('\\'));
+    if (lastSeparator < 0)
+        return QString();
+    if (lastSeparator >= lowestCut)
+        path.truncate(lastSeparator);
+    return path + QLatin1Char('\\');
+}
+
+// The same steps as parentDir, for callers that hold the path only in 8-bit form.
+CFixedString250 parentDirA(CFixedString250 path)
+{
+    if (path.length() < 3)
+        return path;
+    if (path.at(path.length() - 1) == '\\')
+        path.truncate(path.length() - 1);
+
+    int lowestCut = 0;
+    if (path.at(1) == '\\') {
+        const int serverEnd = path.indexOf('\\', 2);
+        const int shareEnd = path.indexOf('\\', serverEnd + 1);
+        if (shareEnd < 0)
+            return path;
+        lowestCut = shareEnd;
+    } else if (path.at(1) == ':') {
+        lowestCut = 2;
+    }
+
+    const int lastSeparator = path.lastIndexOf('\\');
+    if (lastSeparator < 0)
+        return CFixedString250();
+    if (lastSeparator >= lowestCut)
+        path.truncate(lastSeparator);
+    path.append('\\');
+    return path;
+}
+
+// A separator at 0 or 1 is one of the leading backslashes of a network path, not the start of a
+// leaf name.
+QString fileNameOfPath(QString path)
+{
+    const int lastSeparator = path.lastIndexOf(QLatin1Char('\\'));
+    if (lastSeparator <= 1)
+        return path;
+    return path.mid(lastSeparator + 1);
+}
+
+// Paths that name places inside the Linux and Mac parts of a package may arrive with '/'.
+bool isShareRoot(const QString &path)
+{
+    if (path.size() <= 3)
+        return true;
+    if (path.at(1) == QLatin1Char(':'))
+        return false;
+    const QChar separator = path.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
+    const int serverEnd = path.indexOf(separator, 2);
+    if (serverEnd < 0)
+        return true;
+    const int shareEnd = path.indexOf(separator, serverEnd + 1);
+    if (shareEnd < 0)
+        return true;
+    return shareEnd == path.size() - 1;
+}
+
+// Only the low 32 bits of a time are kept by the callers, so the times run to 2106-02-07.
+void secondsToFileTime(quint32 seconds, FILETIME &out)
+{
+    const quint64 ticks = (quint64(seconds) + secondsFrom1601To1970) * fileTimeTicksPerSecond;
+    out.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFULL);
+    out.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+}

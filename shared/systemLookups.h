@@ -1,0 +1,24 @@
+// The running program's folder, the environment, and sleeping.
+#pragma once
+
+#include "CFixedString.h"
+
+#include <QString>
+
+// startPath (may be null) is used only when the module file name cannot be had.
+CFixedString250 programFolder(const char *startPath);
+QString getEnv(const QString &name);
+void sleepMs(int milliseconds);
+
+// The steps of programFolder's fall-back, open to tests: there the module name is always at hand.
+namespace zqSystemLookups {
+
+// The folder that holds path, with a trailing '\'; a drive or share root is its own folder.
+CFixedString250 folderPart(const CFixedString250 &path);
+
+// startPath made absolute against currentFolder, each "..\" going one level up; empty when
+// startPath is too short to name a program.
+CFixedString250 resolveStartPath(const CFixedString250 &startPath,
+                                 const CFixedString250 &currentFolder);
+
+} // namespace zqSystemLookups

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what building and testing zqSetup needs on Debian 12 (run as root).
+set -euo pipefail
+packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
