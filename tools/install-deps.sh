@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and testing zqSetup needs on Debian 12 (run as root).
 set -euo pipefail
-packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools)
+packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools
+          g++-mingw-w64-x86-64-posix wine64 wine xz-utils)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
