@@ -23,6 +23,9 @@
 #  include "standin/process.h"
 #  include "standin/console.h"
 #  include "standin/timeFunctions.h"
+#  include "standin/files.h"
+#  include "standin/find.h"
+#  include "standin/security.h"
 // A UTF-16 literal: WCHAR is char16_t here, since wchar_t is 32 bits wide.
 #  define ZQ_W(s) u##s
 #endif

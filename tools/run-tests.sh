@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds zqSetup twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test in both builds; then builds the Win32 surface's
-# own suite for Windows with mingw-w64 and runs it under Wine against the real API.
+# Installs what is needed, builds zqSetup and runs every test three times over:
+#   1. the Linux build (the Windows calls answered by the stand-in in platform/standin/);
+#   2. the same with AddressSanitizer and UndefinedBehaviorSanitizer (any report fails);
+#   3. the Windows build (mingw-w64 against the static Qt in ../shared/deps, the real Win32 API),
+#      run under Wine, leaving out the tests that need the stand-in's own hooks.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-bash tools/install-deps.sh
 jobs=$(nproc)
+
+stage() {
+    local name=$1
+    shift
+    local started=$SECONDS
+    echo "== $name"
+    "$@"
+    echo "== $name: $((SECONDS - started)) s"
+}
 
 build_and_test() {
     local dir=$1
@@ -16,21 +26,34 @@ build_and_test() {
     ctest --test-dir "$dir" --no-tests=error --output-on-failure -j"$jobs"
 }
 
-build_and_test build
-# Any sanitizer report ends the test that hit it with a failure.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0
-build_and_test build-asan -DZQ_SANITIZE=ON
+linux_sanitized() {
+    # Any sanitizer report ends the test that hit it with a failure.
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions=$top/tests/lsan.supp:print_suppressions=0 \
+        build_and_test build-asan -DZQ_SANITIZE=ON
+}
 
-# Under Wine: one prefix for the run, its server kept up while the tests run.
-(
-    unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+windows_under_wine() {
+    local qt=$top/build-win/qt5-win64
+    local archive=$top/../shared/deps/qt5-win64-mingw-static.tar.xz
+    if [ ! -f "$qt/.unpacked" ] || [ "$archive" -nt "$qt/.unpacked" ]; then
+        rm -rf "$qt" && mkdir -p "$top/build-win"
+        tar -C "$top/build-win" -xJf "$archive"
+        touch "$qt/.unpacked"
+    fi
+    # One Wine prefix for the run, its server kept up while the tests run; started before the
+    # tests so that Wine's own services do not hold CTest's output pipes.
     export WINEPREFIX=$top/build-win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     mkdir -p "$WINEPREFIX"
     wineserver -p
     wineboot -i >/dev/null 2>&1 || true
     trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-    build_and_test build-win/platform -DZQ_PLATFORM_ONLY=ON \
-        -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake"
-)
+    build_and_test build-win/program -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+        -DCMAKE_PREFIX_PATH="$qt"
+}
+
+stage "install" bash tools/install-deps.sh
+stage "linux build and tests" build_and_test build
+stage "linux sanitizer build and tests" linux_sanitized
+stage "windows build and tests under wine" windows_under_wine

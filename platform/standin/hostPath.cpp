@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <dirent.h>
@@ -265,30 +267,115 @@ bool exists(const std::string &path)
     return lstat(path.c_str(), &status) == 0;
 }
 
-// The entry of folder that matches name without regard to case. When several do, the smallest
-// byte-wise wins, so the answer does not depend on the order the folder lists them in.
-std::string caselessEntry(const std::string &folder, const std::string &name)
+// The names of one folder by their case-folded form, as they were when the folder last had the
+// modification time kept with them. Reading and folding a whole folder for every name that does
+// not exist as written would make creating N files in one folder cost N squared; the stand-in's
+// own creations add their names here (noteEntryCreated), so only changes by other programs make a
+// folder be read again.
+struct FolderNames
 {
-    DIR *directory = opendir(folder.empty() ? "." : folder.c_str());
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec modified = {};
+    std::unordered_map<std::u32string, std::string> byFoldedName;
+};
+
+std::mutex folderNamesMutex;
+std::unordered_map<std::string, FolderNames> folderNamesCache;
+constexpr size_t folderNamesCacheLimit = 64;
+
+bool sameFolderVersion(const FolderNames &names, const struct stat &status)
+{
+    return names.device == status.st_dev && names.inode == status.st_ino
+            && names.modified.tv_sec == status.st_mtim.tv_sec
+            && names.modified.tv_nsec == status.st_mtim.tv_nsec;
+}
+
+void keepVersion(FolderNames *names, const struct stat &status)
+{
+    names->device = status.st_dev;
+    names->inode = status.st_ino;
+    names->modified = status.st_mtim;
+}
+
+// When several names fold alike, the smallest byte-wise wins, so the answer does not depend on
+// the order the folder lists them in.
+void addName(FolderNames *names, const std::string &name)
+{
+    std::string &kept = names->byFoldedName[foldedForComparison(name)];
+    if (kept.empty() || name < kept)
+        kept = name;
+}
+
+void readFolderNames(const std::string &folder, const struct stat &status, FolderNames *names)
+{
+    names->byFoldedName.clear();
+    keepVersion(names, status);
+    DIR *directory = opendir(folder.c_str());
     if (!directory)
-        return std::string();
-    const std::u32string wanted = foldedForComparison(name);
-    std::string best;
+        return;
     while (const dirent *entry = readdir(directory)) {
-        const std::string candidate = entry->d_name;
-        if (candidate == "." || candidate == "..")
-            continue;
-        if (foldedForComparison(candidate) == wanted && (best.empty() || candidate < best))
-            best = candidate;
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            addName(names, name);
     }
     closedir(directory);
-    return best;
+}
+
+std::string folderKey(const std::string &folder)
+{
+    return folder.empty() ? std::string(".") : folder;
+}
+
+FolderNames *currentFolderNames(const std::string &folder, bool forceRead)
+{
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return nullptr;
+    if (folderNamesCache.size() >= folderNamesCacheLimit && !folderNamesCache.count(folder))
+        folderNamesCache.clear();
+    FolderNames &names = folderNamesCache[folder];
+    if (forceRead || !sameFolderVersion(names, status))
+        readFolderNames(folder, status, &names);
+    return &names;
+}
+
+// The entry of folder that matches name without regard to case, or empty.
+std::string caselessEntry(const std::string &folderPath, const std::string &name)
+{
+    const std::string folder = folderKey(folderPath);
+    const std::u32string wanted = foldedForComparison(name);
+    std::lock_guard<std::mutex> lock(folderNamesMutex);
+    for (bool forceRead : { false, true }) {
+        const FolderNames *names = currentFolderNames(folder, forceRead);
+        if (!names)
+            return std::string();
+        const auto found = names->byFoldedName.find(wanted);
+        if (found == names->byFoldedName.end())
+            return std::string();
+        // A kept name that is gone was removed behind the cache's back: read the folder again.
+        if (exists(joined(folderPath, found->second)))
+            return found->second;
+    }
+    return std::string();
 }
 
 std::string withCaseResolved(const std::string &base, const std::vector<std::string> &components)
 {
     std::string path = base;
-    for (size_t i = 0; i < components.size(); ++i) {
+    size_t first = 0;
+    // Mostly only the last name is missing (a file about to be created): then its folder exists
+    // as written, and the walk starts there.
+    if (components.size() > 1) {
+        std::string folder = base;
+        for (size_t i = 0; i + 1 < components.size(); ++i)
+            folder = joined(folder, components[i]);
+        if (exists(folder)) {
+            path = folder;
+            first = components.size() - 1;
+        }
+    }
+    for (size_t i = first; i < components.size(); ++i) {
         const std::string exact = joined(path, components[i]);
         if (exists(exact)) {
             path = exact;
@@ -411,4 +498,57 @@ std::string zqHostPathNarrow(const WCHAR *windowsPath, DWORD *error)
 std::u16string zqHostPath(const WCHAR *windowsPath, DWORD *error)
 {
     return ZqStandin::utf16FromUtf8(zqHostPathNarrow(windowsPath, error));
+}
+
+namespace ZqStandin {
+namespace {
+
+// After a change the stand-in made itself: the kept names of the folder, if any, are brought up
+// to date and stamped with the folder's new time, so the change does not make it be read again.
+void noteChange(const std::string &hostPath, bool created)
+{
+    const size_t slash = hostPath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+            : slash == 0                                 ? std::string("/")
+                                                         : hostPath.substr(0, slash);
+    const std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+    if (name.empty())
+        return;
+    std::lock_guard<std::mutex> lock(folderNamesMutex);
+    const auto kept = folderNamesCache.find(folder);
+    if (kept == folderNamesCache.end())
+        return;
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0) {
+        folderNamesCache.erase(kept);
+        return;
+    }
+    if (created) {
+        addName(&kept->second, name);
+    } else {
+        const auto found = kept->second.byFoldedName.find(foldedForComparison(name));
+        if (found != kept->second.byFoldedName.end() && found->second == name)
+            kept->second.byFoldedName.erase(found);
+    }
+    keepVersion(&kept->second, status);
+}
+
+} // namespace
+} // namespace ZqStandin
+
+void ZqStandin::noteEntryCreated(const std::string &hostPath)
+{
+    noteChange(hostPath, true);
+}
+
+void ZqStandin::noteEntryRemoved(const std::string &hostPath)
+{
+    noteChange(hostPath, false);
+}
+
+bool ZqStandin::exceedsMaxPath(const std::u16string &windowsPath)
+{
+    const bool prefixed = windowsPath.size() >= 4 && windowsPath[0] == u'\\'
+            && windowsPath[1] == u'\\' && windowsPath[2] == u'?' && windowsPath[3] == u'\\';
+    return !prefixed && windowsPath.size() >= MAX_PATH;
 }

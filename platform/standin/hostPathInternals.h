@@ -43,4 +43,14 @@ std::vector<MountEntry> parseMountTable(const std::string &text);
 std::string shareFolderFromMountTable(const std::string &text, const std::string &server,
                                       const std::string &share);
 
+// Whether Windows would refuse a path for its length: without the "\\?\" prefix, a path of
+// MAX_PATH (260) characters or more does not reach the file system. The length is taken as
+// given; Windows measures the full path after resolving a relative one.
+bool exceedsMaxPath(const std::u16string &windowsPath);
+
+// Tell the path mapping that the stand-in created (or renamed something to) hostPath, or removed
+// it, so that its record of that folder's names stays current without reading the folder again.
+void noteEntryCreated(const std::string &hostPath);
+void noteEntryRemoved(const std::string &hostPath);
+
 } // namespace ZqStandin

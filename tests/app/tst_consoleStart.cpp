@@ -1,5 +1,6 @@
 // The program as a user starts it: its output and exit code.
 #include "app/helpText.h"
+#include "support/standardOutput.h"
 
 #include <QtTest>
 
@@ -10,7 +11,6 @@ class tst_consoleStart : public QObject
 private slots:
     void helpText_data();
     void helpText();
-    void helpTextWithOutputsRedirectedToFiles();
     void consoleFailureGivesErrorAndMinusOne();
 
 private:
@@ -22,15 +22,22 @@ private:
     Result runProgram(const QStringList &arguments);
 };
 
+// Both outputs go to files: the program then keeps them, as it would attach to a console its
+// parent has (and a test runner on Windows has one).
 tst_consoleStart::Result tst_consoleStart::runProgram(const QStringList &arguments)
 {
+    QTemporaryDir dir;
     QProcess process;
     process.setProgram(QStringLiteral(ZQSETUP_EXE));
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(dir.filePath("out.txt"));
+    process.setStandardErrorFile(dir.filePath("err.txt"));
     process.start();
     [&] { QVERIFY(process.waitForFinished(30000)); }();
-    return { process.exitCode(), process.readAllStandardOutput() };
+    QFile out(dir.filePath("out.txt"));
+    out.open(QIODevice::ReadOnly);
+    return { process.exitCode(), withLineFeeds(out.readAll()) };
 }
 
 static const char expectedHelp[] =
@@ -70,29 +77,13 @@ void tst_consoleStart::helpText()
     QCOMPARE(::helpText(true).toLatin1(), QByteArray(expectedHelp) + "(Please press return)\n");
 }
 
-void tst_consoleStart::helpTextWithOutputsRedirectedToFiles()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QProcess process;
-    process.setProgram(QStringLiteral(ZQSETUP_EXE));
-    process.setArguments({ "--help" });
-    process.setStandardOutputFile(dir.filePath("out.txt"));
-    process.setStandardErrorFile(dir.filePath("err.txt"));
-    process.start();
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitCode(), 0);
-    QFile out(dir.filePath("out.txt"));
-    QVERIFY(out.open(QIODevice::ReadOnly));
-    QCOMPARE(out.readAll(), QByteArray(expectedHelp));
-}
-
 void tst_consoleStart::consoleFailureGivesErrorAndMinusOne()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const Result result = runProgram({ "-console", "-db", dir.path() });
-    QCOMPARE(result.exitCode, 255);
+    // -1 is 255 to a Linux parent and 0xFFFFFFFF to a Windows one.
+    QCOMPARE(result.exitCode & 0xFF, 255);
     QVERIFY2(result.out.startsWith("ERROR:\n"), result.out.constData());
     QVERIFY(result.out.endsWith('\n'));
     QVERIFY(!result.out.contains("(Please press return)"));

@@ -1,6 +1,7 @@
 // The engine's log and its console answer to questions. Console output is checked in a child
 // process of this test, so that the test's own output stays apart.
 #include "engine/zqSetupConsole.h"
+#include "support/standardOutput.h"
 
 #include <QtTest>
 
@@ -54,7 +55,7 @@ QByteArray tst_engineLog::childOutput(const QByteArray &scenario)
     child.start(QCoreApplication::applicationFilePath(), QStringList());
     if (!child.waitForFinished(30000) || child.exitCode() != 0)
         return "child failed: " + child.readAllStandardError();
-    return child.readAllStandardOutput();
+    return withLineFeeds(child.readAllStandardOutput());
 }
 
 void tst_engineLog::newEngineIsEmpty()

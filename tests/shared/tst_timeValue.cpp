@@ -125,12 +125,12 @@ void tst_timeValue::unsetTexts()
 }
 
 // The local-time conversion gives up after the year 3000; the last second before is a row of
-// texts().
+// texts(). Wine lets a few hours past the end through, so the test goes a day beyond it.
 void tst_timeValue::displayTextBeyondYear3000()
 {
     setTimeZone("UTC0");
 
-    QCOMPARE(timeAt(32535216000).toDisplayText(), QStringLiteral("-.-"));
+    QCOMPARE(timeAt(32535215999 + 86400).toDisplayText(), QStringLiteral("-.-"));
 }
 
 void tst_timeValue::secondsTo_data()

@@ -1,0 +1,146 @@
+#include "faults.h"
+#include "errors.h"
+#include "text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace zqFaults {
+
+std::atomic<int> ruleCount{ 0 };
+
+namespace {
+
+struct CallRule
+{
+    std::string callName;
+    std::u32string pathPart;
+    DWORD error = ERROR_SUCCESS;
+    int times = -1;
+};
+
+struct StreamRule
+{
+    std::u32string pathPart;
+    uint64_t bytes = 0;
+    DWORD error = ERROR_SUCCESS;
+    bool onWrites = true;
+};
+
+struct Rules
+{
+    std::mutex mutex;
+    std::vector<CallRule> calls;
+    std::vector<StreamRule> streams;
+
+    void publishCount()
+    {
+        ruleCount.store(static_cast<int>(calls.size() + streams.size()), std::memory_order_relaxed);
+    }
+};
+
+Rules &rules()
+{
+    static Rules instance;
+    return instance;
+}
+
+std::u32string comparable(std::u16string path)
+{
+    std::replace(path.begin(), path.end(), u'/', u'\\');
+    return ZqStandin::foldedForComparison(ZqStandin::utf8FromUtf16(path));
+}
+
+bool pathMatches(const std::u32string &path, const std::u32string &part)
+{
+    return part.empty() || path.find(part) != std::u32string::npos;
+}
+
+void addStreamRule(const std::u16string &pathPart, uint64_t bytes, DWORD error, bool onWrites)
+{
+    Rules &all = rules();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.streams.push_back({ comparable(pathPart), bytes, error, onWrites });
+    all.publishCount();
+}
+
+} // namespace
+
+void failCall(const char *callName, const std::u16string &pathPart, DWORD error, int times)
+{
+    if (!callName || times == 0)
+        return;
+    Rules &all = rules();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.calls.push_back({ callName, comparable(pathPart), error, times < 0 ? -1 : times });
+    all.publishCount();
+}
+
+void failWriteAfter(const std::u16string &pathPart, uint64_t bytes, DWORD error)
+{
+    addStreamRule(pathPart, bytes, error, true);
+}
+
+void failReadAfter(const std::u16string &pathPart, uint64_t bytes, DWORD error)
+{
+    addStreamRule(pathPart, bytes, error, false);
+}
+
+void clear()
+{
+    Rules &all = rules();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.calls.clear();
+    all.streams.clear();
+    all.publishCount();
+}
+
+bool injectedCallFailure(const char *callName, const WCHAR *path)
+{
+    const std::u32string comparablePath = comparable(ZqStandin::utf16FromPointer(path));
+    DWORD error = ERROR_SUCCESS;
+    {
+        Rules &all = rules();
+        std::lock_guard<std::mutex> lock(all.mutex);
+        const auto rule = std::find_if(all.calls.begin(), all.calls.end(), [&](const CallRule &r) {
+            return r.callName == callName && pathMatches(comparablePath, r.pathPart);
+        });
+        if (rule == all.calls.end())
+            return false;
+        error = rule->error;
+        if (rule->times > 0 && --rule->times == 0) {
+            all.calls.erase(rule);
+            all.publishCount();
+        }
+    }
+    SetLastError(error);
+    return true;
+}
+
+StreamFaults injectedStreamFaults(const WCHAR *path)
+{
+    const std::u32string comparablePath = comparable(ZqStandin::utf16FromPointer(path));
+    StreamFaults faults;
+    bool readSet = false;
+    bool writeSet = false;
+    Rules &all = rules();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    for (const StreamRule &rule : all.streams) {
+        if (!pathMatches(comparablePath, rule.pathPart))
+            continue;
+        if (rule.onWrites && !writeSet) {
+            faults.writeLimit = rule.bytes;
+            faults.writeError = rule.error;
+            writeSet = true;
+        } else if (!rule.onWrites && !readSet) {
+            faults.readLimit = rule.bytes;
+            faults.readError = rule.error;
+            readSet = true;
+        }
+    }
+    return faults;
+}
+
+} // namespace zqFaults

@@ -1,0 +1,69 @@
+// Failures on demand for the stand-in's file calls, so that tests reach the paths that a full disk,
+// a vanished share or a virus scanner reaches only by chance. The stand-in alone has this seam: a
+// Windows build has none, so only tests named tst_*_standin.cpp or tst_*_linux.cpp include it.
+//
+// A rule names a path part; it applies to every path that contains that part, compared without
+// regard to case, '/' and '\' alike. An empty part applies to every path. Rules stay until clear()
+// (or until a call rule has been used up) and apply in every thread; the first rule that fits is
+// the one used.
+#pragma once
+
+#include "types.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace zqFaults {
+
+// The stand-in call named callName ("DeleteFileW", "MoveFileW", "_wfopen_s", ...) fails with error
+// for a matching path, as the real call reports a failure: its failure value, the last error set to
+// error, and for _wfopen_s the run-time library's errno for that error. times is the number of
+// failures the rule makes, -1 for as many as come until clear(). The calls that take two paths
+// (MoveFileW, CopyFileW) fail when either path matches; the calls on a handle (GetFileTime,
+// SetFileTime, GetFileSizeEx) and FindNextFileW match the path that opened it.
+void failCall(const char *callName, const std::u16string &pathPart, DWORD error, int times = -1);
+
+// A stream that _wfopen_s opens on a matching path lets bytes bytes be written (read) and then
+// fails every further write (read) with error, as a disk that fills up (a read error) would: the
+// run-time call returns short, the stream's error indicator is set and GetLastError() gives error.
+// Bytes are counted as the program hands them over, before any text-mode translation.
+void failWriteAfter(const std::u16string &pathPart, uint64_t bytes, DWORD error = ERROR_DISK_FULL);
+void failReadAfter(const std::u16string &pathPart, uint64_t bytes, DWORD error);
+
+// Removes every rule.
+void clear();
+
+// -- What the stand-in's own calls ask
+// -------------------------------------------------------------
+
+extern std::atomic<int> ruleCount;
+
+bool injectedCallFailure(const char *callName, const WCHAR *path);
+
+// Whether the named call is to fail for this path; when it is, the last error is already set.
+// Costs one relaxed load while no rule is set.
+inline bool callFails(const char *callName, const WCHAR *path)
+{
+    return ruleCount.load(std::memory_order_relaxed) != 0 && injectedCallFailure(callName, path);
+}
+
+struct StreamFaults
+{
+    uint64_t readLimit = UINT64_MAX;
+    DWORD readError = ERROR_SUCCESS;
+    uint64_t writeLimit = UINT64_MAX;
+    DWORD writeError = ERROR_SUCCESS;
+};
+
+StreamFaults injectedStreamFaults(const WCHAR *path);
+
+// The limits of a stream opened on this path; none while no rule is set.
+inline StreamFaults streamFaults(const WCHAR *path)
+{
+    if (ruleCount.load(std::memory_order_relaxed) == 0)
+        return StreamFaults();
+    return injectedStreamFaults(path);
+}
+
+} // namespace zqFaults

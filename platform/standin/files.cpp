@@ -1,0 +1,1642 @@
+#include "files.h"
+#include "errors.h"
+#include "faults.h"
+#include "hostPathInternals.h"
+#include "fileStatus.h"
+#include "platform/hostPath.h"
+#include "text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace ZqStandin {
+
+namespace {
+
+DWORD attributesFromMode(mode_t mode)
+{
+    DWORD attributes = 0;
+    if (S_ISDIR(mode))
+        attributes = FILE_ATTRIBUTE_DIRECTORY;
+    else if (S_ISREG(mode))
+        attributes = FILE_ATTRIBUTE_ARCHIVE;
+    if (!(mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool leadsToFolder(int folder, const char *path)
+{
+    struct stat status;
+    return fstatat(folder, path, &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+FILETIME fileTimeFrom(const statx_timestamp &time)
+{
+    return fileTimeFromHost(time.tv_sec, time.tv_nsec);
+}
+
+} // namespace
+
+FILETIME fileTimeFromHost(int64_t seconds, uint32_t nanoseconds)
+{
+    constexpr int64_t secondsFrom1601To1970 = 11644473600LL;
+    const int64_t ticks = (seconds + secondsFrom1601To1970) * 10000000LL + nanoseconds / 100;
+    const auto value = static_cast<uint64_t>(ticks < 0 ? 0 : ticks);
+    FILETIME result;
+    result.dwLowDateTime = static_cast<DWORD>(value & 0xFFFFFFFFu);
+    result.dwHighDateTime = static_cast<DWORD>(value >> 32);
+    return result;
+}
+
+bool describeFile(int folder, const char *path, int flags, FileDescription *description)
+{
+    struct statx status;
+    if (statx(folder, path, flags | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
+              &status) != 0)
+        return false;
+    const mode_t mode = status.stx_mode;
+    description->isSymbolicLink = S_ISLNK(mode);
+    if (description->isSymbolicLink) {
+        description->attributes = FILE_ATTRIBUTE_REPARSE_POINT |
+                                  (leadsToFolder(folder, path) ? FILE_ATTRIBUTE_DIRECTORY : 0);
+    } else {
+        description->attributes = attributesFromMode(mode);
+    }
+    const bool hasBirth = (status.stx_mask & STATX_BTIME) != 0;
+    description->creationTime = fileTimeFrom(hasBirth ? status.stx_btime : status.stx_mtime);
+    description->lastAccessTime = fileTimeFrom(status.stx_atime);
+    description->lastWriteTime = fileTimeFrom(status.stx_mtime);
+    description->size = S_ISREG(mode) ? status.stx_size : 0;
+    return true;
+}
+
+} // namespace ZqStandin
+
+namespace {
+
+using ZqStandin::FileDescription;
+
+BOOL fail(DWORD error)
+{
+    SetLastError(error);
+    return FALSE;
+}
+
+bool isReadOnly(mode_t mode)
+{
+    return !(mode & (S_IWUSR | S_IWGRP | S_IWOTH));
+}
+
+// -- Paths ----------------------------------------------------------------------------------------
+
+bool isSeparator(char16_t c)
+{
+    return c == u'\\' || c == u'/';
+}
+
+// Where the names of a path start: after a "\\?\" or "\\.\" prefix, whose '?' is no wildcard.
+size_t namesStart(const std::u16string &path)
+{
+    const bool prefixed = path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) &&
+                          (path[2] == u'?' || path[2] == u'.') && isSeparator(path[3]);
+    return prefixed ? 4 : 0;
+}
+
+bool startsWithDrive(const std::u16string &path, size_t at)
+{
+    if (path.size() < at + 2 || path[at + 1] != u':')
+        return false;
+    const char16_t letter = path[at];
+    return (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z');
+}
+
+// Where the last name starts; a drive's colon ("X:name") is not part of it.
+size_t lastNameStart(const std::u16string &path)
+{
+    const size_t start = namesStart(path);
+    const size_t separator = path.find_last_of(u"\\/");
+    if (separator != std::u16string::npos && separator >= start)
+        return separator + 1;
+    return startsWithDrive(path, start) ? start + 2 : start;
+}
+
+bool isInvalidNameCharacter(char16_t c)
+{
+    return c < 32 || c == u'*' || c == u'?' || c == u'<' || c == u'>' || c == u'"' || c == u'|';
+}
+
+// Characters Windows refuses in a name, and a colon anywhere but after a drive letter or in the
+// last name (where it starts a stream).
+bool hasValidNames(const std::u16string &path)
+{
+    const size_t start = namesStart(path);
+    const size_t lastName = lastNameStart(path);
+    for (size_t i = start; i < path.size(); ++i) {
+        if (isInvalidNameCharacter(path[i]))
+            return false;
+        if (path[i] == u':' && i < lastName && !(i == start + 1 && startsWithDrive(path, start)))
+            return false;
+    }
+    return true;
+}
+
+bool equalsAsciiNoCase(const std::u16string &text, const char *ascii)
+{
+    size_t i = 0;
+    for (; ascii[i]; ++i) {
+        if (i >= text.size())
+            return false;
+        char16_t c = text[i];
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - 0x20);
+        if (c != static_cast<unsigned char>(ascii[i]))
+            return false;
+    }
+    return i == text.size();
+}
+
+// Takes "name:stream" or "name:stream:$DATA" apart; "name::$DATA" is the file's own data.
+bool splitStream(std::u16string *path, std::u16string *stream)
+{
+    const size_t colon = path->find(u':', lastNameStart(*path));
+    if (colon == std::u16string::npos)
+        return true;
+    std::u16string suffix = path->substr(colon + 1);
+    path->erase(colon);
+    const size_t typeColon = suffix.find(u':');
+    if (typeColon != std::u16string::npos) {
+        if (!equalsAsciiNoCase(suffix.substr(typeColon + 1), "$DATA"))
+            return false;
+        suffix.erase(typeColon);
+    } else if (suffix.empty()) {
+        return false;
+    }
+    *stream = suffix;
+    return !path->empty() && !isSeparator(path->back());
+}
+
+// What a Windows path of a file call names on the host.
+struct Target
+{
+    std::string path;   // the file; for a stream, the file that carries it
+    std::string stream; // the alternate stream's name, empty for the file's own data
+    bool trailingSeparator = false;
+
+    bool isStream() const { return !stream.empty(); }
+};
+
+// On failure the last error is set.
+bool resolveTarget(const WCHAR *windowsPath, Target *target)
+{
+    if (!windowsPath)
+        return fail(ERROR_INVALID_PARAMETER);
+    std::u16string path = windowsPath;
+    if (ZqStandin::exceedsMaxPath(path))
+        return fail(ERROR_PATH_NOT_FOUND);
+    std::u16string stream;
+    if (!hasValidNames(path) || !splitStream(&path, &stream))
+        return fail(ERROR_INVALID_NAME);
+    target->trailingSeparator = !path.empty() && isSeparator(path.back());
+    DWORD error = ERROR_SUCCESS;
+    target->path = zqHostPathNarrow(path.c_str(), &error);
+    if (target->path.empty())
+        return fail(error);
+    target->stream = ZqStandin::utf8FromUtf16(stream);
+    return true;
+}
+
+std::string parentOf(const std::string &hostPath)
+{
+    const size_t slash = hostPath.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+// Windows tells a missing folder on the way (3) from a missing last name (2).
+DWORD missingError(const std::string &hostPath)
+{
+    struct stat status;
+    const bool folderThere =
+            stat(parentOf(hostPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return folderThere ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+DWORD errorFor(int errnoValue, const std::string &hostPath)
+{
+    switch (errnoValue) {
+    case ENOENT:
+        return missingError(hostPath);
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
+    case EISDIR:
+        return ERROR_ACCESS_DENIED;
+    case ENODATA:
+        return ERROR_FILE_NOT_FOUND;
+    case EOPNOTSUPP:
+        return ERROR_NOT_SUPPORTED;
+    case E2BIG:
+        return ERROR_DISK_FULL;
+    default:
+        return zqWin32ErrorFromErrno(errnoValue);
+    }
+}
+
+bool isFolderLike(const Target &target, const struct stat &status)
+{
+    return S_ISDIR(status.st_mode) ||
+           (S_ISLNK(status.st_mode) && ZqStandin::leadsToFolder(AT_FDCWD, target.path.c_str()));
+}
+
+// The file a target names (a symbolic link itself unless followLinks); on failure the last error
+// is set.
+bool lookUp(const Target &target, bool followLinks, struct stat *status)
+{
+    const int result =
+            followLinks ? stat(target.path.c_str(), status) : lstat(target.path.c_str(), status);
+    if (result != 0)
+        return fail(errorFor(errno, target.path));
+    if (target.trailingSeparator && !isFolderLike(target, *status))
+        return fail(ERROR_INVALID_NAME);
+    return true;
+}
+
+std::string lastNameOf(const WCHAR *windowsPath)
+{
+    std::u16string path = windowsPath;
+    while (!path.empty() && isSeparator(path.back()))
+        path.pop_back();
+    return ZqStandin::utf8FromUtf16(path.substr(lastNameStart(path)));
+}
+
+// -- Files in use (see files.h) -------------------------------------------------------------------
+
+// The byte whose lock marks a hold against deletion: far beyond any file's end, so that it never
+// meets a lock a host program takes on the data.
+constexpr off_t deletionHoldByte = 0x7FFFFFFF00000000LL;
+
+struct flock deletionHoldRange(short type)
+{
+    struct flock range;
+    std::memset(&range, 0, sizeof range);
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = deletionHoldByte;
+    range.l_len = 1;
+    return range;
+}
+
+// A probe holds the exclusive lock only for an instant, so a new holder waits for it to pass.
+void holdAgainstWriting(int fd)
+{
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        if (flock(fd, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+            return;
+        sched_yield();
+    }
+}
+
+void holdAgainstDeletion(int fd)
+{
+    struct flock range = deletionHoldRange(F_RDLCK);
+    if (fcntl(fd, F_OFD_SETLK, &range) == 0 || errno != EBADF)
+        return;
+    range = deletionHoldRange(F_WRLCK); // a descriptor open for writing only
+    (void)fcntl(fd, F_OFD_SETLK, &range);
+}
+
+void holdFile(int fd, DWORD shareMode)
+{
+    if (!(shareMode & FILE_SHARE_WRITE))
+        holdAgainstWriting(fd);
+    if (!(shareMode & FILE_SHARE_DELETE))
+        holdAgainstDeletion(fd);
+}
+
+// Asked on a descriptor of the caller's own, which holds no lock afterwards.
+bool heldAgainstWriting(int fd)
+{
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK;
+    (void)flock(fd, LOCK_UN);
+    return false;
+}
+
+bool heldAgainstDeletion(int fd)
+{
+    struct flock range = deletionHoldRange(F_WRLCK);
+    return fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+}
+
+// What keeps a file from being deleted (forDeletion) or renamed: 0, or the error Windows gives.
+DWORD holdError(const std::string &path, bool forDeletion)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return ERROR_SUCCESS; // a file the host keeps us from reading cannot be probed
+    DWORD error = ERROR_SUCCESS;
+    if (heldAgainstDeletion(fd))
+        error = ERROR_SHARING_VIOLATION;
+    else if (forDeletion && heldAgainstWriting(fd))
+        error = ERROR_ACCESS_DENIED; // the loader's hold of a running program
+    close(fd);
+    return error;
+}
+
+// Devices (the null device, a full one) have no length to cut, as on Windows. A file that is
+// empty already is left alone: ext4 takes a cut to nothing for a file being replaced and writes
+// it out when it is closed.
+bool emptyFile(int fd)
+{
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
+        return true;
+    return ftruncate(fd, 0) == 0;
+}
+
+// Opens for writing read-write where the host allows it, so that the descriptor can carry the
+// shared hold against deletion.
+int openForData(const std::string &path, bool writes, bool reads, int flags, mode_t mode)
+{
+    if (!writes)
+        return open(path.c_str(), O_RDONLY | flags, mode);
+    const int fd = open(path.c_str(), O_RDWR | flags, mode);
+    if (fd >= 0 || errno != EACCES || reads)
+        return fd;
+    return open(path.c_str(), O_WRONLY | flags, mode);
+}
+
+// -- Alternate streams ----------------------------------------------------------------------------
+
+enum class StreamPresence { Present, Absent, Failed };
+
+std::string streamAttributeName(const std::string &stream)
+{
+    return "user." + stream;
+}
+
+bool listAttributes(const std::string &path, std::string *names)
+{
+    for (;;) {
+        const ssize_t size = listxattr(path.c_str(), nullptr, 0);
+        if (size < 0)
+            return false;
+        names->assign(static_cast<size_t>(size), '\0');
+        const ssize_t listed = size ? listxattr(path.c_str(), &(*names)[0], names->size()) : 0;
+        if (listed >= 0) {
+            names->resize(static_cast<size_t>(listed));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+}
+
+// Stream names compare without regard to case on Windows, attribute names exactly: an existing
+// attribute of another case is the stream.
+StreamPresence lookUpStream(const Target &target, std::string *attribute)
+{
+    const std::string wanted = streamAttributeName(target.stream);
+    *attribute = wanted;
+    std::string names;
+    if (!listAttributes(target.path, &names)) {
+        fail(errorFor(errno, target.path));
+        return StreamPresence::Failed;
+    }
+    const std::u32string folded = ZqStandin::foldedForComparison(wanted);
+    bool found = false;
+    for (size_t start = 0; start < names.size();) {
+        const std::string name = names.c_str() + start;
+        start += name.size() + 1;
+        if (name == wanted)
+            return StreamPresence::Present;
+        if (!found && ZqStandin::foldedForComparison(name) == folded) {
+            *attribute = name;
+            found = true;
+        }
+    }
+    if (found)
+        return StreamPresence::Present;
+    // An empty list may only mean that the file system keeps no user attributes at all.
+    if (getxattr(target.path.c_str(), wanted.c_str(), nullptr, 0) >= 0)
+        return StreamPresence::Present;
+    const int error = errno;
+    fail(errorFor(error, target.path));
+    return error == ENODATA ? StreamPresence::Absent : StreamPresence::Failed;
+}
+
+bool readAttribute(const std::string &path, const std::string &attribute, std::string *content)
+{
+    for (;;) {
+        const ssize_t size = getxattr(path.c_str(), attribute.c_str(), nullptr, 0);
+        if (size < 0)
+            return fail(errorFor(errno, path));
+        content->assign(static_cast<size_t>(size), '\0');
+        const ssize_t read =
+                size ? getxattr(path.c_str(), attribute.c_str(), &(*content)[0], content->size())
+                     : 0;
+        if (read >= 0) {
+            content->resize(static_cast<size_t>(read));
+            return true;
+        }
+        if (errno != ERANGE)
+            return fail(errorFor(errno, path));
+    }
+}
+
+BOOL deleteStream(const Target &target)
+{
+    struct stat status;
+    if (!lookUp(target, true, &status))
+        return FALSE;
+    std::string attribute;
+    const StreamPresence presence = lookUpStream(target, &attribute);
+    if (presence == StreamPresence::Failed)
+        return FALSE;
+    if (presence == StreamPresence::Absent)
+        return fail(ERROR_FILE_NOT_FOUND);
+    if (isReadOnly(status.st_mode))
+        return fail(ERROR_ACCESS_DENIED);
+    if (removexattr(target.path.c_str(), attribute.c_str()) != 0)
+        return fail(errorFor(errno, target.path));
+    return TRUE;
+}
+
+// -- Copying --------------------------------------------------------------------------------------
+
+bool copyData(int from, int to)
+{
+    std::vector<char> block(1 << 20);
+    for (;;) {
+        const ssize_t count = read(from, block.data(), block.size());
+        if (count == 0)
+            return true;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(zqWin32ErrorFromErrno(errno));
+        }
+        for (ssize_t done = 0; done < count;) {
+            const ssize_t written =
+                    write(to, block.data() + done, static_cast<size_t>(count - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return fail(zqWin32ErrorFromErrno(written < 0 ? errno : ENOSPC));
+            done += written;
+        }
+    }
+}
+
+// Windows' copies carry the alternate streams along.
+bool copyStreams(int from, int to)
+{
+    const ssize_t size = flistxattr(from, nullptr, 0);
+    if (size <= 0)
+        return true;
+    std::string names(static_cast<size_t>(size), '\0');
+    const ssize_t listed = flistxattr(from, &names[0], names.size());
+    for (size_t start = 0; listed > 0 && start < static_cast<size_t>(listed);) {
+        const std::string name = names.c_str() + start;
+        start += name.size() + 1;
+        if (name.compare(0, 5, "user.") != 0)
+            continue;
+        const ssize_t valueSize = fgetxattr(from, name.c_str(), nullptr, 0);
+        if (valueSize < 0)
+            continue;
+        std::string value(static_cast<size_t>(valueSize), '\0');
+        const ssize_t read = valueSize ? fgetxattr(from, name.c_str(), &value[0], value.size()) : 0;
+        if (read < 0)
+            continue;
+        if (fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(read), 0) != 0)
+            return fail(zqWin32ErrorFromErrno(errno));
+    }
+    return true;
+}
+
+bool keepWriteTime(int fd, const struct stat &source)
+{
+    timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = source.st_mtim;
+    return futimens(fd, times) == 0 || fail(zqWin32ErrorFromErrno(errno));
+}
+
+// Copies a regular file with what Windows' CopyFile keeps; a failed copy leaves no target.
+bool copyFile(const std::string &from, const std::string &to, const struct stat &fromStatus,
+              bool exclusive)
+{
+    const int in = open(from.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (in < 0)
+        return fail(errorFor(errno, from));
+    const int out = open(
+            to.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC | (exclusive ? O_EXCL : 0), 0600);
+    if (out < 0) {
+        const int error = errno;
+        close(in);
+        return fail(error == EEXIST ? ERROR_FILE_EXISTS : errorFor(error, to));
+    }
+    if (heldAgainstWriting(out)) {
+        close(in);
+        close(out);
+        return fail(ERROR_SHARING_VIOLATION);
+    }
+    bool copied = emptyFile(out) || fail(zqWin32ErrorFromErrno(errno));
+    copied = copied && copyData(in, out) && copyStreams(in, out);
+    copied = copied &&
+             (fchmod(out, fromStatus.st_mode & 07777) == 0 || fail(zqWin32ErrorFromErrno(errno)));
+    copied = copied && keepWriteTime(out, fromStatus);
+    close(in);
+    if (close(out) != 0 && copied)
+        copied = fail(zqWin32ErrorFromErrno(errno));
+    if (!copied) {
+        const DWORD error = GetLastError();
+        unlink(to.c_str());
+        SetLastError(error);
+    }
+    return copied;
+}
+
+// The path mapping keeps each folder's names for its matching without regard to case; what the
+// stand-in itself creates is added there, so that the folder need not be read again.
+BOOL createdEntry(const std::string &hostPath, BOOL result)
+{
+    if (result)
+        ZqStandin::noteEntryCreated(hostPath);
+    return result;
+}
+
+HANDLE createdEntry(const std::string &hostPath, HANDLE result)
+{
+    if (result != INVALID_HANDLE_VALUE)
+        ZqStandin::noteEntryCreated(hostPath);
+    return result;
+}
+
+// -- Renaming -------------------------------------------------------------------------------------
+
+DWORD renameError(int errnoValue, const std::string &to)
+{
+    switch (errnoValue) {
+    case EEXIST:
+    case ENOTEMPTY:
+        return ERROR_ALREADY_EXISTS;
+    case EINVAL:
+        return ERROR_SHARING_VIOLATION; // a folder into itself, as Windows reports it
+    case ENOENT:
+        return ERROR_PATH_NOT_FOUND; // the source is there: the target's folder is not
+    default:
+        return errorFor(errnoValue, to);
+    }
+}
+
+// MoveFile copies a file to another volume and deletes the original; a folder stays.
+BOOL moveToOtherFileSystem(const std::string &from, const std::string &to,
+                           const struct stat &status)
+{
+    if (S_ISDIR(status.st_mode))
+        return fail(ERROR_NOT_SAME_DEVICE);
+    if (const DWORD held = holdError(from, true))
+        return fail(held);
+    struct stat existing;
+    if (lstat(to.c_str(), &existing) == 0)
+        return fail(ERROR_ALREADY_EXISTS);
+    if (!copyFile(from, to, status, true)) {
+        if (GetLastError() == ERROR_FILE_EXISTS)
+            SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (unlink(from.c_str()) == 0)
+        return TRUE;
+    const DWORD error = errorFor(errno, from);
+    unlink(to.c_str());
+    return fail(error);
+}
+
+// Where the file system has no atomic rename without replacing: a file is linked under the new
+// name, which fails when that name exists, and unlinked under the old; a folder (or a file where
+// links are not kept) is looked for first, which leaves a moment in which another process could
+// create the target.
+BOOL renameWithoutAtomicCheck(const std::string &from, const std::string &to,
+                              const struct stat &status)
+{
+    if (!S_ISDIR(status.st_mode)) {
+        if (link(from.c_str(), to.c_str()) == 0) {
+            if (unlink(from.c_str()) == 0)
+                return TRUE;
+            const DWORD error = errorFor(errno, from);
+            unlink(to.c_str());
+            return fail(error);
+        }
+        if (errno == EEXIST)
+            return fail(ERROR_ALREADY_EXISTS);
+        if (errno == EXDEV)
+            return moveToOtherFileSystem(from, to, status);
+    }
+    struct stat existing;
+    if (lstat(to.c_str(), &existing) == 0)
+        return fail(ERROR_ALREADY_EXISTS);
+    if (rename(from.c_str(), to.c_str()) == 0)
+        return TRUE;
+    if (errno == EXDEV)
+        return moveToOtherFileSystem(from, to, status);
+    return fail(renameError(errno, to));
+}
+
+BOOL renameWithoutReplacing(const std::string &from, const std::string &to,
+                            const struct stat &status)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return TRUE;
+    switch (errno) {
+    case EXDEV:
+        return moveToOtherFileSystem(from, to, status);
+    case EINVAL:
+    case ENOSYS:
+    case EOPNOTSUPP:
+        return renameWithoutAtomicCheck(from, to, status);
+    default:
+        return fail(renameError(errno, to));
+    }
+}
+
+// -- Handles --------------------------------------------------------------------------------------
+
+struct OpenFile
+{
+    int fd = -1;
+    bool pathOnly = false; // no data access was asked for: an O_PATH descriptor
+    bool mayWriteAttributes = false;
+    std::u16string windowsPath;
+};
+
+class OpenFiles
+{
+public:
+    HANDLE add(const OpenFile &file)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        uintptr_t value = 0;
+        do {
+            value = m_next;
+            m_next = m_next + 4 < firstValue ? firstValue : m_next + 4;
+        } while (m_files.count(value));
+        m_files.emplace(value, file);
+        return reinterpret_cast<HANDLE>(value);
+    }
+
+    bool find(HANDLE handle, OpenFile *file)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto entry = m_files.find(reinterpret_cast<uintptr_t>(handle));
+        if (entry == m_files.end())
+            return false;
+        *file = entry->second;
+        return true;
+    }
+
+    bool remove(HANDLE handle, OpenFile *file)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto entry = m_files.find(reinterpret_cast<uintptr_t>(handle));
+        if (entry == m_files.end())
+            return false;
+        *file = entry->second;
+        m_files.erase(entry);
+        return true;
+    }
+
+private:
+    // Apart from the standard streams' handles (1 to 3); multiples of 4, as Windows hands out.
+    static constexpr uintptr_t firstValue = 0x1000;
+
+    std::mutex m_mutex;
+    std::unordered_map<uintptr_t, OpenFile> m_files;
+    uintptr_t m_next = firstValue;
+};
+
+OpenFiles &openFiles()
+{
+    static OpenFiles instance;
+    return instance;
+}
+
+HANDLE failHandle(DWORD error)
+{
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+struct OpenRequest
+{
+    DWORD access = 0;
+    DWORD shareMode = 0;
+    DWORD disposition = 0;
+    DWORD flags = 0;
+
+    bool reads() const
+    {
+        return access &
+               (GENERIC_READ | GENERIC_ALL | GENERIC_EXECUTE | FILE_READ_DATA | FILE_EXECUTE);
+    }
+    bool writes() const
+    {
+        return access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA);
+    }
+    bool hasDataAccess() const { return reads() || writes(); }
+    bool truncates() const
+    {
+        return disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+    }
+    bool writesAttributes() const
+    {
+        return access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_ATTRIBUTES);
+    }
+    bool reportsExisting() const
+    {
+        return disposition == OPEN_ALWAYS || disposition == CREATE_ALWAYS;
+    }
+};
+
+HANDLE registerHandle(const WCHAR *windowsPath, int fd, bool pathOnly, const OpenRequest &request,
+                      DWORD lastError)
+{
+    OpenFile file;
+    file.fd = fd;
+    file.pathOnly = pathOnly;
+    file.mayWriteAttributes = request.writesAttributes();
+    file.windowsPath = windowsPath;
+    const HANDLE handle = openFiles().add(file);
+    SetLastError(lastError);
+    return handle;
+}
+
+HANDLE openFolder(const WCHAR *windowsPath, const Target &target, const OpenRequest &request)
+{
+    if (!(request.flags & FILE_FLAG_BACKUP_SEMANTICS) || request.truncates())
+        return failHandle(ERROR_ACCESS_DENIED);
+    bool pathOnly = false;
+    int fd = open(target.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) {
+        fd = open(target.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        pathOnly = true;
+    }
+    if (fd < 0)
+        return failHandle(errorFor(errno, target.path));
+    return registerHandle(windowsPath, fd, pathOnly, request,
+                          request.reportsExisting() ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+}
+
+HANDLE openExistingFile(const WCHAR *windowsPath, const Target &target, const OpenRequest &request,
+                        const struct stat &status)
+{
+    const bool writes = request.writes() || request.truncates();
+    if (writes && isReadOnly(status.st_mode))
+        return failHandle(ERROR_ACCESS_DENIED);
+    const bool pathOnly = !request.hasDataAccess() && !request.truncates();
+    const int fd = pathOnly ? open(target.path.c_str(), O_PATH | O_CLOEXEC)
+                            : openForData(target.path, writes, request.reads(),
+                                          O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return failHandle(errorFor(errno, target.path));
+    if (writes && heldAgainstWriting(fd)) {
+        close(fd);
+        return failHandle(ERROR_SHARING_VIOLATION);
+    }
+    if (request.truncates() && !emptyFile(fd)) {
+        const DWORD error = zqWin32ErrorFromErrno(errno);
+        close(fd);
+        return failHandle(error);
+    }
+    if (request.hasDataAccess())
+        holdFile(fd, request.shareMode);
+    return registerHandle(windowsPath, fd, pathOnly, request,
+                          request.reportsExisting() ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+}
+
+HANDLE createFile(const WCHAR *windowsPath, const Target &target, const OpenRequest &request)
+{
+    const mode_t mode = (request.flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    const int fd = openForData(target.path, request.writes(), request.reads(),
+                               O_CREAT | O_EXCL | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0)
+        return failHandle(errorFor(errno, target.path));
+    if (request.hasDataAccess())
+        holdFile(fd, request.shareMode);
+    return registerHandle(windowsPath, fd, false, request, ERROR_SUCCESS);
+}
+
+// FILETIME values that ask for no change: 0, and the all-ones forms that switch updates off and on.
+timespec hostTimeFrom(const FILETIME *time)
+{
+    timespec result;
+    result.tv_sec = 0;
+    result.tv_nsec = UTIME_OMIT;
+    if (!time || (time->dwLowDateTime == 0 && time->dwHighDateTime == 0) ||
+        time->dwHighDateTime == 0xFFFFFFFFu)
+        return result;
+    constexpr int64_t secondsFrom1601To1970 = 11644473600LL;
+    const uint64_t ticks =
+            (static_cast<uint64_t>(time->dwHighDateTime) << 32) | time->dwLowDateTime;
+    result.tv_sec =
+            static_cast<time_t>(static_cast<int64_t>(ticks / 10000000u) - secondsFrom1601To1970);
+    result.tv_nsec = static_cast<long>((ticks % 10000000u) * 100);
+    return result;
+}
+
+bool setHostTimes(const OpenFile &file, const timespec times[2])
+{
+    if (!file.pathOnly)
+        return futimens(file.fd, times) == 0;
+    // An O_PATH descriptor takes no futimens; its /proc link leads to the file it holds.
+    const std::string link = "/proc/self/fd/" + std::to_string(file.fd);
+    return utimensat(AT_FDCWD, link.c_str(), times, 0) == 0;
+}
+
+// -- Streams of the run-time library --------------------------------------------------------------
+
+// The run-time library's errno for a Windows error, as its own mapping gives it.
+int crtErrnoFor(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NO_MORE_FILES:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENOENT;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return ENOMEM;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_DISK_FULL:
+        return ENOSPC;
+    case ERROR_DIR_NOT_EMPTY:
+        return ENOTEMPTY;
+    default:
+        // Access denied and the codes from ERROR_WRITE_PROTECT to ERROR_SHARING_BUFFER_EXCEEDED.
+        if (error == ERROR_ACCESS_DENIED || (error >= ERROR_WRITE_PROTECT && error <= 36))
+            return EACCES;
+        return EINVAL;
+    }
+}
+
+struct OpenMode
+{
+    char access = 'r';
+    bool update = false; // '+'
+    bool text = true;
+
+    bool reads() const { return access == 'r' || update; }
+    bool writes() const { return access != 'r' || update; }
+    bool creates() const { return access != 'r'; }
+    std::string hostMode() const
+    {
+        return update ? std::string(1, access) + "+" : std::string(1, access);
+    }
+};
+
+bool parseMode(const WCHAR *mode, OpenMode *parsed)
+{
+    if (!mode || (mode[0] != u'r' && mode[0] != u'w' && mode[0] != u'a'))
+        return false;
+    parsed->access = static_cast<char>(mode[0]);
+    bool translationGiven = false;
+    for (const WCHAR *c = mode + 1; *c; ++c) {
+        switch (*c) {
+        case u'+':
+            if (parsed->update)
+                return false;
+            parsed->update = true;
+            break;
+        case u'b':
+        case u't':
+            if (translationGiven)
+                return false;
+            translationGiven = true;
+            parsed->text = *c == u't';
+            break;
+        case u'N':
+        case u'c':
+        case u'n':
+        case u'S':
+        case u'R':
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr char endOfText = 0x1A; // Ctrl-Z
+
+// Reading in binary mode goes through a buffer of up to this size, so that a program's 1 MiB
+// blocks cost one read each; a smaller file gets a buffer of its own size.
+constexpr size_t largestReadBuffer = 1 << 20;
+constexpr size_t smallestReadBuffer = 4096;
+
+// What stands behind one stream of _wfopen_s.
+struct StreamState
+{
+    int fd = -1;        // the file's own data; -1 for an alternate stream
+    std::string memory; // an alternate stream's content while the stream is open
+    size_t memoryPosition = 0;
+    std::string attributeFile; // where an alternate stream's content goes at fclose
+    std::string attributeName;
+    bool appending = false;
+    bool writable = false;
+    bool text = false;
+    bool carriageReturnPending = false; // text reading: a '\r' whose next byte is still unread
+    bool textEnded = false;             // text reading: Ctrl-Z was met
+    std::string translated;             // text reading: bytes translated and not yet handed over
+    size_t translatedOffset = 0;
+    std::vector<char> chunk; // text reading: bytes as the file holds them
+    uint64_t bytesRead = 0;
+    uint64_t bytesWritten = 0;
+    zqFaults::StreamFaults faults;
+    std::unique_ptr<char[]> buffer;
+
+    ~StreamState()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// A failed transfer tells its cause as Windows does, in the last error, and as errno.
+void reportTransferError(DWORD error)
+{
+    SetLastError(error);
+    errno = crtErrnoFor(error);
+}
+
+ssize_t readRaw(StreamState *state, char *buffer, size_t size)
+{
+    if (state->fd < 0) {
+        const size_t position = std::min(state->memoryPosition, state->memory.size());
+        const size_t count = std::min(size, state->memory.size() - position);
+        std::memcpy(buffer, state->memory.data() + position, count);
+        state->memoryPosition = position + count;
+        return static_cast<ssize_t>(count);
+    }
+    for (;;) {
+        const ssize_t count = read(state->fd, buffer, size);
+        if (count >= 0)
+            return count;
+        if (errno != EINTR) {
+            reportTransferError(zqWin32ErrorFromErrno(errno));
+            return -1;
+        }
+    }
+}
+
+bool writeRaw(StreamState *state, const char *data, size_t size)
+{
+    if (state->fd < 0) {
+        if (state->appending || state->memoryPosition > state->memory.size())
+            state->memoryPosition = std::max(state->memoryPosition, state->memory.size());
+        state->memory.resize(std::max(state->memory.size(), state->memoryPosition), '\0');
+        state->memory.replace(state->memoryPosition,
+                              std::min(size, state->memory.size() - state->memoryPosition), data,
+                              size);
+        state->memoryPosition += size;
+        return true;
+    }
+    for (size_t done = 0; done < size;) {
+        const ssize_t written = write(state->fd, data + done, size - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            reportTransferError(zqWin32ErrorFromErrno(written < 0 ? errno : ENOSPC));
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+void translateText(StreamState *state, const char *raw, size_t size, bool atEnd)
+{
+    for (size_t i = 0; i < size && !state->textEnded; ++i) {
+        const char c = raw[i];
+        if (state->carriageReturnPending) {
+            state->carriageReturnPending = false;
+            if (c == '\n') {
+                state->translated += '\n';
+                continue;
+            }
+            state->translated += '\r';
+        }
+        if (c == endOfText)
+            state->textEnded = true;
+        else if (c == '\r')
+            state->carriageReturnPending = true;
+        else
+            state->translated += c;
+    }
+    if (atEnd && state->carriageReturnPending) {
+        state->carriageReturnPending = false;
+        state->translated += '\r';
+    }
+}
+
+ssize_t readText(StreamState *state, char *buffer, size_t size)
+{
+    while (state->translatedOffset == state->translated.size() && !state->textEnded) {
+        state->translated.clear();
+        state->translatedOffset = 0;
+        state->chunk.resize(std::max<size_t>(size, 4096));
+        const ssize_t count = readRaw(state, state->chunk.data(), state->chunk.size());
+        if (count < 0)
+            return -1;
+        translateText(state, state->chunk.data(), static_cast<size_t>(count), count == 0);
+        if (count == 0)
+            break;
+    }
+    const size_t count = std::min(size, state->translated.size() - state->translatedOffset);
+    std::memcpy(buffer, state->translated.data() + state->translatedOffset, count);
+    state->translatedOffset += count;
+    return static_cast<ssize_t>(count);
+}
+
+bool writeText(StreamState *state, const char *data, size_t size)
+{
+    std::string out;
+    out.reserve(size + size / 16 + 2);
+    const char *end = data + size;
+    for (const char *from = data; from < end;) {
+        const char *lineEnd =
+                static_cast<const char *>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+        if (!lineEnd) {
+            out.append(from, end);
+            break;
+        }
+        out.append(from, lineEnd);
+        out += "\r\n";
+        from = lineEnd + 1;
+    }
+    return writeRaw(state, out.data(), out.size());
+}
+
+ssize_t readStream(void *cookie, char *buffer, size_t size)
+{
+    auto *state = static_cast<StreamState *>(cookie);
+    if (state->bytesRead >= state->faults.readLimit) {
+        reportTransferError(state->faults.readError);
+        return -1;
+    }
+    const auto allowed = static_cast<size_t>(
+            std::min<uint64_t>(size, state->faults.readLimit - state->bytesRead));
+    const ssize_t count =
+            state->text ? readText(state, buffer, allowed) : readRaw(state, buffer, allowed);
+    if (count > 0)
+        state->bytesRead += static_cast<uint64_t>(count);
+    return count;
+}
+
+// A write callback of fopencookie reports failure by writing short, never by a negative count.
+ssize_t writeStream(void *cookie, const char *data, size_t size)
+{
+    auto *state = static_cast<StreamState *>(cookie);
+    const uint64_t room =
+            state->faults.writeLimit - std::min(state->bytesWritten, state->faults.writeLimit);
+    const auto allowed = static_cast<size_t>(std::min<uint64_t>(size, room));
+    if (allowed > 0 &&
+        !(state->text ? writeText(state, data, allowed) : writeRaw(state, data, allowed)))
+        return 0;
+    state->bytesWritten += allowed;
+    if (allowed < size)
+        reportTransferError(state->faults.writeError);
+    return static_cast<ssize_t>(allowed);
+}
+
+int seekStream(void *cookie, off64_t *offset, int whence)
+{
+    auto *state = static_cast<StreamState *>(cookie);
+    // ftell asks for the position this way; what text reading holds back must survive it.
+    const bool onlyAsking = whence == SEEK_CUR && *offset == 0;
+    if (!onlyAsking) {
+        state->translated.clear();
+        state->translatedOffset = 0;
+        state->carriageReturnPending = false;
+        state->textEnded = false;
+    }
+    if (state->fd >= 0) {
+        const off_t position = lseek(state->fd, *offset, whence);
+        if (position < 0) {
+            reportTransferError(zqWin32ErrorFromErrno(errno));
+            return -1;
+        }
+        *offset = position;
+        return 0;
+    }
+    const int64_t base = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? static_cast<int64_t>(state->memoryPosition)
+                                              : static_cast<int64_t>(state->memory.size());
+    if (base + *offset < 0) {
+        reportTransferError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    state->memoryPosition = static_cast<size_t>(base + *offset);
+    *offset = base + *offset;
+    return 0;
+}
+
+int closeStream(void *cookie)
+{
+    std::unique_ptr<StreamState> state(static_cast<StreamState *>(cookie));
+    if (state->fd >= 0) {
+        const int fd = state->fd;
+        state->fd = -1;
+        if (close(fd) != 0) {
+            reportTransferError(zqWin32ErrorFromErrno(errno));
+            return -1;
+        }
+        return 0;
+    }
+    if (state->writable && setxattr(state->attributeFile.c_str(), state->attributeName.c_str(),
+                                    state->memory.data(), state->memory.size(), 0) != 0) {
+        reportTransferError(errorFor(errno, state->attributeFile));
+        return -1;
+    }
+    return 0;
+}
+
+FILE *failStream(DWORD error)
+{
+    SetLastError(error);
+    return nullptr;
+}
+
+size_t readBufferSize(int fd)
+{
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return smallestReadBuffer;
+    const auto fileSize = static_cast<uint64_t>(status.st_size) + 1;
+    const uint64_t rounded =
+            (fileSize + smallestReadBuffer - 1) / smallestReadBuffer * smallestReadBuffer;
+    return static_cast<size_t>(std::min<uint64_t>(rounded, largestReadBuffer));
+}
+
+FILE *makeStream(std::unique_ptr<StreamState> state, const OpenMode &mode)
+{
+    static const cookie_io_functions_t functions = { readStream, writeStream, seekStream,
+                                                     closeStream };
+    FILE *stream = fopencookie(state.get(), mode.hostMode().c_str(), functions);
+    if (!stream)
+        return failStream(ERROR_NOT_ENOUGH_MEMORY);
+    StreamState *owned = state.release();
+    // The library's own buffer takes reads of its small size only, however large the request.
+    if (mode.access == 'r' && !mode.update && !owned->text && owned->fd >= 0) {
+        const size_t size = readBufferSize(owned->fd);
+        owned->buffer.reset(new char[size]);
+        setvbuf(stream, owned->buffer.get(), _IOFBF, size);
+    }
+    return stream;
+}
+
+FILE *openFileStream(const WCHAR *windowsPath, const Target &target, const OpenMode &mode)
+{
+    struct stat status;
+    if (stat(target.path.c_str(), &status) == 0) {
+        if (target.trailingSeparator && !S_ISDIR(status.st_mode))
+            return failStream(ERROR_INVALID_NAME);
+        if (S_ISDIR(status.st_mode) || (mode.writes() && isReadOnly(status.st_mode)))
+            return failStream(ERROR_ACCESS_DENIED);
+    } else if (errno != ENOENT || !mode.creates()) {
+        return failStream(errorFor(errno, target.path));
+    }
+    const int flags = O_NOCTTY | O_CLOEXEC | (mode.creates() ? O_CREAT : 0) |
+                      (mode.access == 'a' ? O_APPEND : 0);
+    auto state = std::make_unique<StreamState>();
+    state->fd = openForData(target.path, mode.writes(), mode.reads(), flags, 0666);
+    if (state->fd < 0)
+        return failStream(errorFor(errno, target.path));
+    if (mode.writes() && heldAgainstWriting(state->fd))
+        return failStream(ERROR_SHARING_VIOLATION);
+    if (mode.access == 'w' && !emptyFile(state->fd))
+        return failStream(zqWin32ErrorFromErrno(errno));
+    // The library opens "secure": reading shared only with readers, writing with nobody.
+    holdFile(state->fd, 0);
+    state->text = mode.text;
+    state->faults = zqFaults::streamFaults(windowsPath);
+    return makeStream(std::move(state), mode);
+}
+
+// Windows creates the file when a stream of a missing file is opened for writing.
+bool lookUpStreamCarrier(const Target &target, const OpenMode &mode, struct stat *status)
+{
+    if (stat(target.path.c_str(), status) == 0) {
+        if (target.trailingSeparator && !S_ISDIR(status->st_mode))
+            return fail(ERROR_INVALID_NAME);
+        return true;
+    }
+    if (errno != ENOENT || !mode.creates())
+        return fail(errorFor(errno, target.path));
+    const int fd = open(target.path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return fail(errorFor(errno, target.path));
+    const bool described = fstat(fd, status) == 0;
+    close(fd);
+    return described || fail(zqWin32ErrorFromErrno(errno));
+}
+
+FILE *openAlternateStream(const WCHAR *windowsPath, const Target &target, const OpenMode &mode)
+{
+    struct stat status;
+    if (!lookUpStreamCarrier(target, mode, &status))
+        return nullptr;
+    if (mode.writes() && isReadOnly(status.st_mode))
+        return failStream(ERROR_ACCESS_DENIED);
+    auto state = std::make_unique<StreamState>();
+    const StreamPresence presence = lookUpStream(target, &state->attributeName);
+    if (presence == StreamPresence::Failed)
+        return nullptr;
+    if (presence == StreamPresence::Absent && !mode.creates())
+        return failStream(ERROR_FILE_NOT_FOUND);
+    state->attributeFile = target.path;
+    if (presence == StreamPresence::Present && mode.access != 'w' &&
+        !readAttribute(target.path, state->attributeName, &state->memory))
+        return nullptr;
+    // Written at once too, so that the stream exists from here on as it does on Windows.
+    if (mode.writes() && setxattr(target.path.c_str(), state->attributeName.c_str(),
+                                  state->memory.data(), state->memory.size(), 0) != 0)
+        return failStream(errorFor(errno, target.path));
+    state->writable = mode.writes();
+    state->appending = mode.access == 'a';
+    state->text = mode.text;
+    state->faults = zqFaults::streamFaults(windowsPath);
+    return makeStream(std::move(state), mode);
+}
+
+} // namespace
+
+DWORD GetFileAttributesW(LPCWSTR fileName)
+{
+    if (zqFaults::callFails("GetFileAttributesW", fileName))
+        return INVALID_FILE_ATTRIBUTES;
+    Target target;
+    if (!resolveTarget(fileName, &target))
+        return INVALID_FILE_ATTRIBUTES;
+    // A stream's attributes are those of its file, whatever link leads there.
+    FileDescription description;
+    const int flags = target.isStream() ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (!ZqStandin::describeFile(AT_FDCWD, target.path.c_str(), flags, &description)) {
+        SetLastError(errorFor(errno, target.path));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (target.trailingSeparator && !description.isFolder()) {
+        SetLastError(ERROR_INVALID_NAME);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    std::string attribute;
+    if (target.isStream() && lookUpStream(target, &attribute) != StreamPresence::Present)
+        return INVALID_FILE_ATTRIBUTES;
+    return description.attributes;
+}
+
+BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes)
+{
+    if (zqFaults::callFails("SetFileAttributesW", fileName))
+        return FALSE;
+    Target target;
+    struct stat status;
+    if (!resolveTarget(fileName, &target) || !lookUp(target, true, &status))
+        return FALSE;
+    if (target.isStream()) {
+        std::string attribute;
+        const StreamPresence presence = lookUpStream(target, &attribute);
+        if (presence == StreamPresence::Absent)
+            return fail(ERROR_FILE_NOT_FOUND);
+        if (presence == StreamPresence::Failed)
+            return FALSE;
+    }
+    const mode_t mode = status.st_mode & 07777;
+    mode_t wanted = mode;
+    if (!(fileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        if (isReadOnly(mode))
+            wanted |= S_IWUSR;
+    } else if (!S_ISDIR(status.st_mode)) {
+        wanted &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+    }
+    // Left alone when nothing changes: files of other owners refuse chmod even then.
+    if (wanted != mode && chmod(target.path.c_str(), wanted) != 0)
+        return fail(errorFor(errno, target.path));
+    return TRUE;
+}
+
+BOOL DeleteFileW(LPCWSTR fileName)
+{
+    if (zqFaults::callFails("DeleteFileW", fileName))
+        return FALSE;
+    Target target;
+    if (!resolveTarget(fileName, &target))
+        return FALSE;
+    if (target.isStream())
+        return deleteStream(target);
+    struct stat status;
+    if (!lookUp(target, false, &status))
+        return FALSE;
+    if (isFolderLike(target, status))
+        return fail(ERROR_ACCESS_DENIED);
+    if (S_ISREG(status.st_mode)) {
+        if (isReadOnly(status.st_mode))
+            return fail(ERROR_ACCESS_DENIED);
+        if (const DWORD held = holdError(target.path, true))
+            return fail(held);
+    }
+    if (unlink(target.path.c_str()) != 0)
+        return fail(errorFor(errno, target.path));
+    ZqStandin::noteEntryRemoved(target.path);
+    return TRUE;
+}
+
+BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName)
+{
+    if (zqFaults::callFails("MoveFileW", existingFileName) ||
+        zqFaults::callFails("MoveFileW", newFileName))
+        return FALSE;
+    Target source;
+    Target target;
+    if (!resolveTarget(existingFileName, &source) || !resolveTarget(newFileName, &target))
+        return FALSE;
+    if (source.isStream() || target.isStream())
+        return fail(ERROR_INVALID_PARAMETER);
+    struct stat status;
+    if (!lookUp(source, false, &status))
+        return FALSE;
+    if (S_ISREG(status.st_mode)) {
+        if (const DWORD held = holdError(source.path, false))
+            return fail(held);
+    }
+    std::string destination = target.path;
+    if (destination == source.path) {
+        // The new name found the old entry without regard to case: a change of case only.
+        destination = parentOf(target.path) + "/" + lastNameOf(newFileName);
+        if (destination == source.path)
+            return TRUE;
+    }
+    if (!renameWithoutReplacing(source.path, destination, status))
+        return FALSE;
+    ZqStandin::noteEntryRemoved(source.path);
+    return createdEntry(destination, TRUE);
+}
+
+BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
+{
+    if (zqFaults::callFails("CopyFileW", existingFileName) ||
+        zqFaults::callFails("CopyFileW", newFileName))
+        return FALSE;
+    Target source;
+    Target target;
+    if (!resolveTarget(existingFileName, &source) || !resolveTarget(newFileName, &target))
+        return FALSE;
+    if (source.isStream() || target.isStream())
+        return fail(ERROR_INVALID_PARAMETER);
+    struct stat sourceStatus;
+    if (!lookUp(source, true, &sourceStatus))
+        return FALSE;
+    if (S_ISDIR(sourceStatus.st_mode))
+        return fail(ERROR_ACCESS_DENIED);
+    struct stat targetStatus;
+    if (stat(target.path.c_str(), &targetStatus) == 0) {
+        if (failIfExists)
+            return fail(ERROR_FILE_EXISTS);
+        if (S_ISDIR(targetStatus.st_mode) || isReadOnly(targetStatus.st_mode))
+            return fail(ERROR_ACCESS_DENIED);
+        if (targetStatus.st_dev == sourceStatus.st_dev &&
+            targetStatus.st_ino == sourceStatus.st_ino)
+            return fail(ERROR_SHARING_VIOLATION);
+    } else if (errno != ENOENT) {
+        return fail(errorFor(errno, target.path));
+    }
+    return createdEntry(target.path, copyFile(source.path, target.path, sourceStatus, failIfExists));
+}
+
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
+{
+    if (zqFaults::callFails("CreateDirectoryW", pathName))
+        return FALSE;
+    Target target;
+    if (!resolveTarget(pathName, &target))
+        return FALSE;
+    if (target.isStream())
+        return fail(ERROR_INVALID_NAME);
+    if (mkdir(target.path.c_str(), 0777) == 0)
+        return createdEntry(target.path, TRUE);
+    switch (errno) {
+    case EEXIST:
+        return fail(ERROR_ALREADY_EXISTS);
+    case ENOENT:
+    case ENOTDIR:
+        return fail(ERROR_PATH_NOT_FOUND);
+    default:
+        return fail(errorFor(errno, target.path));
+    }
+}
+
+BOOL RemoveDirectoryW(LPCWSTR pathName)
+{
+    if (zqFaults::callFails("RemoveDirectoryW", pathName))
+        return FALSE;
+    Target target;
+    if (!resolveTarget(pathName, &target))
+        return FALSE;
+    if (target.isStream())
+        return fail(ERROR_INVALID_NAME);
+    struct stat status;
+    if (!lookUp(target, false, &status))
+        return FALSE;
+    if (!isFolderLike(target, status))
+        return fail(ERROR_DIRECTORY);
+    const int result =
+            S_ISLNK(status.st_mode) ? unlink(target.path.c_str()) : rmdir(target.path.c_str());
+    if (result == 0) {
+        ZqStandin::noteEntryRemoved(target.path);
+        return TRUE;
+    }
+    switch (errno) {
+    case ENOTEMPTY:
+    case EEXIST:
+        return fail(ERROR_DIR_NOT_EMPTY);
+    case EBUSY:
+        return fail(ERROR_SHARING_VIOLATION);
+    default:
+        return fail(errorFor(errno, target.path));
+    }
+}
+
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE)
+{
+    if (zqFaults::callFails("CreateFileW", fileName))
+        return INVALID_HANDLE_VALUE;
+    OpenRequest request;
+    request.access = desiredAccess;
+    request.shareMode = shareMode;
+    request.disposition = creationDisposition;
+    request.flags = flagsAndAttributes;
+    if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING)
+        return failHandle(ERROR_INVALID_PARAMETER);
+    Target target;
+    if (!resolveTarget(fileName, &target))
+        return INVALID_HANDLE_VALUE;
+    if (target.isStream())
+        return failHandle(ERROR_NOT_SUPPORTED);
+    struct stat status;
+    if (stat(target.path.c_str(), &status) != 0) {
+        if (errno != ENOENT)
+            return failHandle(errorFor(errno, target.path));
+        if (creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING)
+            return failHandle(missingError(target.path));
+        return createdEntry(target.path, createFile(fileName, target, request));
+    }
+    if (target.trailingSeparator && !S_ISDIR(status.st_mode))
+        return failHandle(ERROR_INVALID_NAME);
+    if (creationDisposition == CREATE_NEW)
+        return failHandle(ERROR_FILE_EXISTS);
+    if (S_ISDIR(status.st_mode))
+        return openFolder(fileName, target, request);
+    return openExistingFile(fileName, target, request, status);
+}
+
+BOOL GetFileTime(HANDLE file, LPFILETIME creationTime, LPFILETIME lastAccessTime,
+                 LPFILETIME lastWriteTime)
+{
+    OpenFile open;
+    if (!openFiles().find(file, &open))
+        return fail(ERROR_INVALID_HANDLE);
+    if (zqFaults::callFails("GetFileTime", open.windowsPath.c_str()))
+        return FALSE;
+    FileDescription description;
+    if (!ZqStandin::describeFile(open.fd, "", AT_EMPTY_PATH, &description))
+        return fail(zqWin32ErrorFromErrno(errno));
+    if (creationTime)
+        *creationTime = description.creationTime;
+    if (lastAccessTime)
+        *lastAccessTime = description.lastAccessTime;
+    if (lastWriteTime)
+        *lastWriteTime = description.lastWriteTime;
+    return TRUE;
+}
+
+BOOL SetFileTime(HANDLE file, const FILETIME *, const FILETIME *lastAccessTime,
+                 const FILETIME *lastWriteTime)
+{
+    OpenFile open;
+    if (!openFiles().find(file, &open))
+        return fail(ERROR_INVALID_HANDLE);
+    if (zqFaults::callFails("SetFileTime", open.windowsPath.c_str()))
+        return FALSE;
+    if (!open.mayWriteAttributes)
+        return fail(ERROR_ACCESS_DENIED);
+    const timespec times[2] = { hostTimeFrom(lastAccessTime), hostTimeFrom(lastWriteTime) };
+    if (times[0].tv_nsec == UTIME_OMIT && times[1].tv_nsec == UTIME_OMIT)
+        return TRUE;
+    if (!setHostTimes(open, times))
+        return fail(zqWin32ErrorFromErrno(errno));
+    return TRUE;
+}
+
+BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize)
+{
+    OpenFile open;
+    if (!openFiles().find(file, &open))
+        return fail(ERROR_INVALID_HANDLE);
+    if (zqFaults::callFails("GetFileSizeEx", open.windowsPath.c_str()))
+        return FALSE;
+    if (!fileSize)
+        return fail(ERROR_INVALID_PARAMETER);
+    struct stat status;
+    if (fstat(open.fd, &status) != 0)
+        return fail(zqWin32ErrorFromErrno(errno));
+    fileSize->QuadPart = S_ISREG(status.st_mode) ? static_cast<LONGLONG>(status.st_size) : 0;
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE object)
+{
+    if (object == INVALID_HANDLE_VALUE)
+        return TRUE;
+    OpenFile open;
+    if (!openFiles().remove(object, &open))
+        return fail(ERROR_INVALID_HANDLE);
+    close(open.fd);
+    return TRUE;
+}
+
+DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer)
+{
+    std::string folder = "/tmp";
+    for (const char *name : { "TMP", "TEMP" }) {
+        const char *value = std::getenv(name);
+        if (value && *value) {
+            folder = value;
+            break;
+        }
+    }
+    if (folder[0] != '/') {
+        char *current = getcwd(nullptr, 0);
+        if (current)
+            folder = std::string(current) + "/" + folder;
+        std::free(current);
+    }
+    std::u16string path = ZqStandin::windowsFormFromHost(folder);
+    if (path.back() != u'\\')
+        path += u'\\';
+    if (!buffer || path.size() >= bufferLength)
+        return static_cast<DWORD>(path.size() + 1);
+    std::copy(path.begin(), path.end(), buffer);
+    buffer[path.size()] = 0;
+    return static_cast<DWORD>(path.size());
+}
+
+errno_t _wfopen_s(FILE **stream, const WCHAR *fileName, const WCHAR *mode)
+{
+    if (!stream)
+        return EINVAL;
+    *stream = nullptr;
+    OpenMode openMode;
+    if (!fileName || !parseMode(mode, &openMode))
+        return EINVAL;
+    if (zqFaults::callFails("_wfopen_s", fileName))
+        return crtErrnoFor(GetLastError());
+    Target target;
+    if (!resolveTarget(fileName, &target))
+        return crtErrnoFor(GetLastError());
+    FILE *opened = target.isStream() ? openAlternateStream(fileName, target, openMode)
+                                     : openFileStream(fileName, target, openMode);
+    if (!opened)
+        return crtErrnoFor(GetLastError());
+    if (openMode.creates())
+        createdEntry(target.path, TRUE);
+    *stream = opened;
+    return 0;
+}

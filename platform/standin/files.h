@@ -1,0 +1,110 @@
+// Files and folders on wide paths, and the run-time library's file streams. Every path goes
+// through the mapping of hostPath.h; a path that does not map fails with the error the mapping
+// gives. As on Windows, a name holding '*', '?', '<', '>', '"', '|' or a control character is
+// ERROR_INVALID_NAME (123), and so is a trailing '\' after something that is not a folder. A path
+// whose folder is missing gives ERROR_PATH_NOT_FOUND (3), a missing last name
+// ERROR_FILE_NOT_FOUND (2).
+//
+// Alternate data streams: a last name holding ':' addresses a stream of a file ("setup.exe:
+// Zone.Identifier", a type ":$DATA" allowed). The stand-in keeps a stream as the extended
+// attribute "user." + its name on the file, found without regard to case. GetFileAttributesW,
+// SetFileAttributesW (which acts on the file), DeleteFileW and _wfopen_s take streams; a missing
+// stream is ERROR_FILE_NOT_FOUND, a file system without user extended attributes
+// ERROR_NOT_SUPPORTED (50). A stream's content is written at fclose.
+//
+// Read-only (see fileStatus.h for how it is read): SetFileAttributesW with FILE_ATTRIBUTE_READONLY
+// takes every write bit away, without it gives the owner's write bit back; on a folder the
+// attribute is ignored, as Wine does, since a folder's write bits would keep files from being
+// created in it, which Windows' attribute never does. A read-only file is refused with
+// ERROR_ACCESS_DENIED (5) to deletion and to writing, for root too. Hidden and system are ignored.
+//
+// Files in use. Windows refuses to open for writing (or truncate) a file that a handle holds
+// without FILE_SHARE_WRITE, and to delete or rename one held without FILE_SHARE_DELETE, with
+// ERROR_SHARING_VIOLATION (32); the file of a running program, which the loader holds sharing
+// reading and deletion, can be renamed but not deleted (ERROR_ACCESS_DENIED) nor written (32).
+// The stand-in keeps these holds where other processes see them too:
+//   - a handle with data access (read, write, execute) whose share mode lacks FILE_SHARE_WRITE
+//     holds a shared flock() for as long as it is open; opens for writing or truncation probe it
+//     with flock(LOCK_EX | LOCK_NB) on a fresh descriptor and fail with 32;
+//   - such a handle whose share mode lacks FILE_SHARE_DELETE also holds a shared lock (an open
+//     file description lock) on one byte far beyond any file's end; DeleteFileW and MoveFileW
+//     probe it and fail with 32;
+//   - DeleteFileW of a file that only the first hold covers fails with 5: the hold of a running
+//     program, as tests/support/runningClient takes it;
+//   - attribute-only handles (access 0, FILE_READ_ATTRIBUTES, FILE_WRITE_ATTRIBUTES) neither hold
+//     nor are refused, as Windows skips the sharing check for them;
+//   - a stream from _wfopen_s holds both, as the run-time library opens it "secure" (sharing
+//     reading only, or nothing when writing);
+//   - opening for reading is never refused.
+#pragma once
+
+#include "types.h"
+
+// Access rights beyond the generic ones.
+constexpr DWORD FILE_READ_DATA = 0x00000001;
+constexpr DWORD FILE_WRITE_DATA = 0x00000002;
+constexpr DWORD FILE_APPEND_DATA = 0x00000004;
+constexpr DWORD FILE_EXECUTE = 0x00000020;
+constexpr DWORD DELETE = 0x00010000;
+constexpr DWORD SYNCHRONIZE = 0x00100000;
+
+DWORD GetFileAttributesW(LPCWSTR fileName);
+BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes);
+
+// A folder gives ERROR_ACCESS_DENIED; a symbolic link is deleted itself.
+BOOL DeleteFileW(LPCWSTR fileName);
+
+// Never replaces: an existing target gives ERROR_ALREADY_EXISTS (183), also where the file system
+// lacks an atomic no-replace rename (then the stand-in links and unlinks, or for a folder looks
+// before it renames). A change of case alone renames. Across file systems a file is copied (data,
+// permissions, last write time, streams) and then deleted, as MoveFile does across volumes; a
+// folder gives ERROR_NOT_SAME_DEVICE (17).
+BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
+
+// Like Windows' CopyFile: data, read-only attribute, last write time and streams. failIfExists
+// makes an existing target ERROR_FILE_EXISTS (80); a read-only target is ERROR_ACCESS_DENIED.
+BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
+
+// Security attributes are ignored: access rights are set with SetFileSecurityW.
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
+
+// A symbolic link to a folder is removed itself, as Windows removes a directory link.
+BOOL RemoveDirectoryW(LPCWSTR pathName);
+
+// Handles carry no data calls (no ReadFile or WriteFile): they serve times, size and the holds
+// above. Security attributes and the template are ignored; FILE_ATTRIBUTE_READONLY in
+// flagsAndAttributes makes a created file read-only. A folder opens only with
+// FILE_FLAG_BACKUP_SEMANTICS (else ERROR_ACCESS_DENIED). CREATE_ALWAYS and OPEN_ALWAYS set the last
+// error to ERROR_ALREADY_EXISTS when the file was there, to 0 otherwise. Streams are not opened
+// here (ERROR_NOT_SUPPORTED).
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                   LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                   DWORD flagsAndAttributes, HANDLE templateFile);
+
+BOOL GetFileTime(HANDLE file, LPFILETIME creationTime, LPFILETIME lastAccessTime,
+                 LPFILETIME lastWriteTime);
+
+// Needs a handle opened with FILE_WRITE_ATTRIBUTES (or generic write), else ERROR_ACCESS_DENIED.
+// A null time, or a time of 0 (or all bits set), leaves that time as it is. The creation time
+// cannot be set on the host and is ignored.
+BOOL SetFileTime(HANDLE file, const FILETIME *creationTime, const FILETIME *lastAccessTime,
+                 const FILETIME *lastWriteTime);
+
+// A folder's size is 0.
+BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize);
+
+// Closes handles of CreateFileW. INVALID_HANDLE_VALUE, which Windows reads as the current process,
+// succeeds; any other value gives ERROR_INVALID_HANDLE.
+BOOL CloseHandle(HANDLE object);
+
+// The value of TMP, else TEMP, else /tmp, in Windows form with a trailing '\'. A buffer too small
+// is left alone and the size needed, terminator included, is returned.
+DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
+
+// Modes r, w and a, each with an optional '+', and 'b' or 't' (text is the default), 'N', 'c',
+// 'n', 'S' or 'R' (accepted, no effect); anything else is EINVAL. Text mode writes "\n" as
+// "\r\n" and reads "\r\n" as "\n" and Ctrl-Z as the end, as the run-time library does. On failure
+// returns the run-time library's errno (ENOENT for a missing file or folder, EACCES for a folder, a
+// read-only file or a file in use, EINVAL) and sets the last error (2, 3, 5, 32, 123). A read or
+// write that fails sets the last error of its cause (ERROR_DISK_FULL for a full disk) and errno.
+errno_t _wfopen_s(FILE **stream, const WCHAR *fileName, const WCHAR *mode);

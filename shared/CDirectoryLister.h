@@ -1,0 +1,53 @@
+// The entries of one folder (not its sub-folders), one at a time: either live from the Windows
+// search or collected first, optionally sorted by name. A list of name endings, compared without
+// regard to case, limits the files it reports; "." and ".." are never reported.
+#pragma once
+
+#include "CTimeValue.h"
+
+#include <QString>
+
+class CDirectoryListerPrivate;
+
+class CDirectoryLister
+{
+public:
+    CDirectoryLister();
+    ~CDirectoryLister();
+    CDirectoryLister(const CDirectoryLister &) = delete;
+    CDirectoryLister &operator=(const CDirectoryLister &) = delete;
+
+    // Endings are added before open and kept across open calls; they never apply to folders.
+    void addNameEndingFilter(const QString &ending);
+    // path: a folder (with or without a trailing '\'), a file, or a folder followed by a pattern
+    // such as *.log.
+    void open(const QString &path, bool includeFolders, bool collectFirst, bool sortByName,
+              bool descending);
+    bool next();
+
+    // What the last successful next stopped at.
+    QString name() const;
+    QString fullPath() const;
+    bool isDir() const;
+    qint64 size() const;
+    // The last write time; the creation time when the last write time's high word is 0.
+    CTimeValue fileTime() const;
+    // The entry's own Windows attributes: a symbolic link or junction is reported as itself,
+    // FILE_ATTRIBUTE_REPARSE_POINT set, and not as what it points to.
+    DWORD attributes() const;
+    bool isReparsePoint() const;
+    // Collected listings only; 0 for a live one.
+    int count() const;
+
+private:
+    friend class CDirectoryListerPrivate;
+    CDirectoryListerPrivate *d;
+};
+
+namespace zqDirectoryLister {
+
+// An entry's time from its find data: the last write time, or the creation time when the last
+// write time's high word is 0. Open to tests, which cannot give a file such a time everywhere.
+CTimeValue entryTime(const FILETIME &lastWrite, const FILETIME &creation);
+
+} // namespace zqDirectoryLister

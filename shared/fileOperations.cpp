@@ -1,0 +1,433 @@
+#include "fileOperations.h"
+
+#include "errorTexts.h"
+#include "hostPaths.h"
+#include "paths.h"
+#include "systemLookups.h"
+
+#include <QDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Below this length a path reaches Windows as it is, without a copy.
+constexpr int plainPathLimit = 240;
+constexpr int copyBlockSize = 1048576;
+// A copy pauses after blocks 2, 5, 8 and so on.
+constexpr int pauseEveryBlocks = 3;
+constexpr int pauseAfterBlock = 2;
+// The odds of the pause after a copy that made none: one in this many.
+constexpr int smallCopyPauseOdds = 15;
+
+zqFileOperations::PauseFunction copyPause = sleepMs;
+
+bool isSeparator(WCHAR c)
+{
+    return c == WCHAR('\\') || c == WCHAR('/');
+}
+
+bool sameText(const CFixedStringW500 &a, const CFixedStringW500 &b)
+{
+    if (a.length() != b.length())
+        return false;
+    for (int i = 0; i < a.length(); ++i) {
+        if (a.at(i) != b.at(i))
+            return false;
+    }
+    return true;
+}
+
+// Whether the long-path rule kept all of path behind its prefix: "\\?\UNC" takes the place of one
+// of a network path's two backslashes, "\\?\" goes in front of any other path.
+bool keptWhole(const CFixedStringW500 &path, const CFixedStringW500 &longForm)
+{
+    if (sameText(path, longForm))
+        return true;
+    const bool network = path.length() >= 2 && isSeparator(path.at(0)) && isSeparator(path.at(1));
+    return longForm.length() == path.length() + (network ? 6 : 4);
+}
+
+const WCHAR *refuseLength()
+{
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+}
+
+const WCHAR *longFormOf(const CFixedStringW500 &path, CFixedStringW500 &storage)
+{
+    longPathW(storage, path);
+    return keptWhole(path, storage) ? storage.text() : refuseLength();
+}
+
+const WCHAR *win32PathW(const CFixedStringW500 &path, CFixedStringW500 &storage)
+{
+    return path.length() < plainPathLimit ? path.text() : longFormOf(path, storage);
+}
+
+QString refusedLengthText()
+{
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return errorTextW(ERROR_FILENAME_EXCED_RANGE).toQString();
+}
+
+bool isExistingFile(const WCHAR *path)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool reportAbsent(CTimeValue *time, qint64 *size)
+{
+    if (time)
+        *time = CTimeValue();
+    if (size)
+        *size = 0;
+    return false;
+}
+
+void closeHandleKeepingError(HANDLE handle)
+{
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    SetLastError(error);
+}
+
+QString withWindowsError(const char *text, DWORD code)
+{
+    return QLatin1String(text) + errorTextW(static_cast<int>(code)).toQString() + QLatin1Char('.');
+}
+
+// Allocated once and kept for the life of the program: a fresh megabyte for every file costs more
+// than copying a small file.
+char *copyBuffer()
+{
+    static std::unique_ptr<char[]> buffer;
+    if (!buffer)
+        buffer.reset(new (std::nothrow) char[copyBlockSize]);
+    return buffer.get();
+}
+
+// The two streams of one copy; whatever is open is closed when the copy ends.
+class CopyStreams
+{
+public:
+    ~CopyStreams()
+    {
+        closeSource();
+        if (target)
+            std::fclose(target);
+    }
+
+    void closeSource()
+    {
+        if (source)
+            std::fclose(source);
+        source = nullptr;
+    }
+
+    // The target's close flushes its last bytes, so it can fail like a write.
+    bool closeTarget()
+    {
+        FILE *stream = target;
+        target = nullptr;
+        return std::fclose(stream) == 0;
+    }
+
+    FILE *source = nullptr;
+    FILE *target = nullptr;
+};
+
+// 0 when every block went across, else the Windows code of the failed read or write.
+DWORD copyBlocks(CopyStreams &streams, char *buffer, int pauseMs, bool *paused)
+{
+    int blocks = 0;
+    for (;;) {
+        const size_t read = std::fread(buffer, 1, copyBlockSize, streams.source);
+        const DWORD readError = GetLastError();
+        if (read < size_t(copyBlockSize) && std::ferror(streams.source))
+            return readError;
+        if (read == 0)
+            return 0;
+        if (std::fwrite(buffer, 1, read, streams.target) < read)
+            return GetLastError();
+        ++blocks;
+        if (pauseMs > 0 && blocks % pauseEveryBlocks == pauseAfterBlock) {
+            copyPause(pauseMs);
+            *paused = true;
+        }
+    }
+}
+
+// A copy too short for the regular pauses sometimes pauses once, so that many small copies in a
+// row still leave the network share some air.
+void pauseAfterSmallCopy(int pauseMs)
+{
+    if (std::rand() % smallCopyPauseOdds == 1)
+        copyPause(pauseMs);
+}
+
+// Appends count characters of text to line as far as its capacity allows.
+void appendCut(char *line, int *length, const char *text, int count)
+{
+    const int room = CFixedString5000::capacity - *length;
+    const int taken = count < room ? count : room;
+    for (int i = 0; i < taken; ++i)
+        line[*length + i] = text[i];
+    *length += taken;
+}
+
+} // namespace
+
+namespace zqFileOperations {
+
+const WCHAR *win32Path(const QString &path, CFixedStringW500 &storage)
+{
+    if (path.size() > CFixedStringW500::capacity)
+        return refuseLength();
+    if (path.size() < plainPathLimit)
+        return reinterpret_cast<const WCHAR *>(path.utf16());
+    return longFormOf(CFixedStringW500(path), storage);
+}
+
+PauseFunction setCopyPause(PauseFunction pause)
+{
+    const PauseFunction previous = copyPause;
+    copyPause = pause;
+    return previous;
+}
+
+} // namespace zqFileOperations
+
+using zqFileOperations::win32Path;
+
+bool fileExists(const QString &path)
+{
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = win32Path(path, storage);
+    return windowsPath && isExistingFile(windowsPath);
+}
+
+bool fileExistsW(const CFixedStringW500 &path)
+{
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = win32PathW(path, storage);
+    return windowsPath && isExistingFile(windowsPath);
+}
+
+bool dirExists(const QString &path)
+{
+    if (path.size() < 3)
+        return false;
+    QString folder = path;
+    if (folder.endsWith(QLatin1Char('\\')))
+        folder.chop(1);
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = win32Path(folder, storage);
+    if (!windowsPath)
+        return false;
+    const DWORD attributes = GetFileAttributesW(windowsPath);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool fileInfo(const QString &path, CTimeValue *time, qint64 *size)
+{
+    if (path.size() > CFixedStringW500::capacity) {
+        refuseLength();
+        return reportAbsent(time, size);
+    }
+    return fileInfoW(CFixedStringW500(path), time, size);
+}
+
+bool fileInfoW(const CFixedStringW500 &path, CTimeValue *time, qint64 *size)
+{
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = win32PathW(path, storage);
+    if (!windowsPath || !isExistingFile(windowsPath))
+        return reportAbsent(time, size);
+    const HANDLE file =
+            CreateFileW(windowsPath, 0, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return reportAbsent(time, size);
+
+    if (time) {
+        FILETIME lastWrite = {};
+        *time = GetFileTime(file, nullptr, nullptr, &lastWrite) ? fileTimeToSeconds(lastWrite)
+                                                                : CTimeValue();
+    }
+    if (size) {
+        LARGE_INTEGER fileSize = {};
+        if (!GetFileSizeEx(file, &fileSize)) {
+            closeHandleKeepingError(file);
+            return false;
+        }
+        *size = fileSize.QuadPart;
+    }
+    CloseHandle(file);
+    return true;
+}
+
+bool removeDir(const QString &path)
+{
+    const QString folder = hostPath(path);
+    return QDir(folder).rmdir(folder);
+}
+
+QString deleteFile(const QString &path)
+{
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = win32Path(path, storage);
+    if (!windowsPath)
+        return refusedLengthText();
+    if (!isExistingFile(windowsPath))
+        return QString();
+    // Read-only, hidden and system files refuse deletion until their attributes are cleared.
+    SetFileAttributesW(windowsPath, FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileW(windowsPath))
+        return QString();
+    const DWORD code = GetLastError();
+    // Gone between the test and the deletion: what was wanted has happened.
+    if (code == ERROR_FILE_NOT_FOUND)
+        return QString();
+    return withWindowsError("Unable to delete file; ", code);
+}
+
+bool moveFile(const QString &source, const QString &target)
+{
+    CFixedStringW500 sourceStorage;
+    CFixedStringW500 targetStorage;
+    const WCHAR *from = win32Path(source, sourceStorage);
+    const WCHAR *to = win32Path(target, targetStorage);
+    if (!from || !to)
+        return false;
+    // Tested before the target goes: a missing source must not cost the target.
+    if (!isExistingFile(from))
+        return false;
+    if (isExistingFile(to) && !deleteFile(target).isEmpty())
+        return false;
+    return MoveFileW(from, to) != FALSE;
+}
+
+bool createDir(const QString &path)
+{
+    if (path.size() <= 3)
+        return true;
+    CFixedStringW500 storage;
+    // Refused before any parent is made: the parents of a path too long still fit.
+    const WCHAR *windowsPath = win32Path(path, storage);
+    if (!windowsPath)
+        return false;
+    if (dirExists(path))
+        return true;
+    const QString parent = parentDir(path);
+    if (parent == path || !createDir(parent))
+        return false;
+    return CreateDirectoryW(windowsPath, nullptr) != FALSE;
+}
+
+bool setFileTimes(const QString &path, const CTimeValue *time)
+{
+    const CTimeValue when = time ? *time : CTimeValue(true);
+    FILETIME fileTime = {};
+    secondsToFileTime(static_cast<quint32>(when.seconds), fileTime);
+
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = win32Path(path, storage);
+    if (!windowsPath)
+        return false;
+    const HANDLE file =
+            CreateFileW(windowsPath, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_NO_BUFFERING, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool set = SetFileTime(file, &fileTime, &fileTime, &fileTime);
+    closeHandleKeepingError(file);
+    return set;
+}
+
+QString copyFile(const QString &source, const QString &target, int pauseMs)
+{
+    CFixedStringW500 sourceStorage;
+    CFixedStringW500 targetStorage;
+    const WCHAR *from = win32Path(source, sourceStorage);
+    const WCHAR *to = win32Path(target, targetStorage);
+    if (!from || !to)
+        return refusedLengthText();
+
+    CTimeValue sourceTime;
+    qint64 sourceSize = 0;
+    if (!fileInfo(source, &sourceTime, &sourceSize))
+        return QStringLiteral("Source file does not exist.");
+
+    char *buffer = copyBuffer();
+    if (!buffer)
+        return QStringLiteral("No memory left.");
+
+    // The source is opened before the target is touched: a source that cannot be read must not
+    // cost the target.
+    CopyStreams streams;
+    if (_wfopen_s(&streams.source, from, ZQ_W("rb")) != 0) {
+        const DWORD code = GetLastError();
+        streams.source = nullptr;
+        return withWindowsError("Unable to open input file: ", code);
+    }
+    if (isExistingFile(to)) {
+        const QString deleteError = deleteFile(target);
+        if (!deleteError.isEmpty())
+            return deleteError;
+    }
+    if (_wfopen_s(&streams.target, to, ZQ_W("wb")) != 0) {
+        const DWORD code = GetLastError();
+        streams.target = nullptr;
+        return withWindowsError("Unable to open output file: ", code);
+    }
+
+    bool paused = false;
+    DWORD failure = copyBlocks(streams, buffer, pauseMs, &paused);
+    if (!failure && !streams.closeTarget())
+        failure = GetLastError();
+    if (failure) {
+        streams.closeSource();
+        if (streams.target)
+            streams.closeTarget();
+        deleteFile(target);
+        return errorTextW(static_cast<int>(failure)).toQString();
+    }
+    streams.closeSource();
+
+    setFileTimes(target, &sourceTime);
+    if (pauseMs > 0 && !paused)
+        pauseAfterSmallCopy(pauseMs);
+    return QString();
+}
+
+bool appendLogLine(CFixedString250 path, CFixedString5000 text)
+{
+    char line[CFixedString5000::capacity];
+    int length = 0;
+    const CFixedString250 stamp = CTimeValue(true).toLineStamp();
+    appendCut(line, &length, stamp.data(), stamp.length());
+    appendCut(line, &length, ": ", 2);
+    appendCut(line, &length, text.data(), text.length());
+    appendCut(line, &length, "\n", 1);
+
+    // Text mode: the run-time library writes the line end as CR LF.
+    FILE *file = nullptr;
+    if (_wfopen_s(&file, CFixedStringW500(path.data()).text(), ZQ_W("a")) != 0)
+        return false;
+    std::fwrite(line, 1, size_t(length), file);
+    std::fclose(file);
+    return true;
+}
+
+bool appendLogLine(const QString &path, const CFixedString5000 &text)
+{
+    if (path.size() > CFixedString250::capacity) {
+        refuseLength();
+        return false;
+    }
+    return appendLogLine(CFixedString250(path), text);
+}

@@ -1,0 +1,89 @@
+// Listings that only the stand-in's host can hold: names that differ only in case, and symbolic
+// links made as the host makes them.
+#include "shared/CDirectoryLister.h"
+#include "support/fileTree.h"
+
+#include <QtTest>
+
+class tst_directoryLister_standin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sortsByCase_data();
+    void sortsByCase();
+    void linksReportedAsThemselves_data();
+    void linksReportedAsThemselves();
+};
+
+void tst_directoryLister_standin::sortsByCase_data()
+{
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("ascending") << false << QStringList({ "B", "a", "b" });
+    QTest::newRow("descending") << true << QStringList({ "b", "a", "B" });
+}
+
+void tst_directoryLister_standin::sortsByCase()
+{
+    QFETCH(bool, descending);
+    QFETCH(QStringList, names);
+    FileTree tree;
+    QVERIFY(tree.isValid());
+    // Made by their host names: through the path mapping "B" would find "b".
+    const QStringList made = { "b", "B", "a" };
+    for (int i = 0; i < made.size(); ++i) {
+        QFile file(hostPath(tree.root()) + QLatin1Char('/') + made.at(i));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(QByteArray(i + 1, 'x')), qint64(i + 1));
+    }
+
+    CDirectoryLister lister;
+    lister.open(tree.root(), false, false, true, descending);
+    QStringList listed;
+    while (lister.next()) {
+        listed.append(lister.name());
+        QCOMPARE(lister.size(), qint64(made.indexOf(lister.name()) + 1));
+    }
+    QCOMPARE(listed, names);
+}
+
+void tst_directoryLister_standin::linksReportedAsThemselves_data()
+{
+    QTest::addColumn<QString>("pointsTo");
+    QTest::addColumn<bool>("isDir");
+
+    QTest::newRow("link to a folder") << "folder" << true;
+    QTest::newRow("link to a file") << "file.bin" << false;
+    QTest::newRow("link to nothing") << "nothing" << false;
+}
+
+void tst_directoryLister_standin::linksReportedAsThemselves()
+{
+    QFETCH(QString, pointsTo);
+    QFETCH(bool, isDir);
+    FileTree tree;
+    QVERIFY(tree.isValid());
+    QVERIFY(tree.makeFile("folder/inside.txt"));
+    QVERIFY(tree.makeFile("file.bin", QByteArray(300, 'x')));
+    QVERIFY(tree.makeFolder("listed"));
+    QVERIFY(QFile::link(hostPath(tree.path(pointsTo)), hostPath(tree.path("listed/link"))));
+
+    for (bool collectFirst : { false, true }) {
+        CDirectoryLister lister;
+        lister.open(tree.path("listed"), true, collectFirst, false, false);
+        QVERIFY(lister.next());
+        QCOMPARE(lister.name(), QStringLiteral("link"));
+        QVERIFY(lister.isReparsePoint());
+        QVERIFY(lister.attributes() & FILE_ATTRIBUTE_REPARSE_POINT);
+        QCOMPARE(lister.isDir(), isDir);
+        QCOMPARE(bool(lister.attributes() & FILE_ATTRIBUTE_DIRECTORY), isDir);
+        // The link's own size, not its file's.
+        QCOMPARE(lister.size(), qint64(0));
+        QVERIFY(!lister.next());
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_directoryLister_standin)
+#include "tst_directoryLister_standin.moc"

@@ -1,0 +1,213 @@
+// File operations where only the stand-in can lead them: failures injected through its fault seam
+// at the exact call, and network shares and drives stood on temporary folders.
+#include "platform/standin/faults.h"
+#include "shared/errorTexts.h"
+#include "shared/fileOperations.h"
+#include "support/fileTree.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr qint64 mebibyte = 1048576;
+
+QByteArray patternBytes(qint64 size)
+{
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 17 + i / 1021) % 253);
+    return bytes;
+}
+
+QString windowsErrorText(DWORD code)
+{
+    return errorTextW(int(code)).toQString();
+}
+
+} // namespace
+
+class tst_fileOperations_standin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void createDirOnShare();
+    void dirExistsOfRoots_data();
+    void dirExistsOfRoots();
+
+    void deleteOfVanishingFile();
+    void deleteRefused();
+    void moveOntoUndeletableTarget();
+
+    void copyWithUnreadableSourceKeepsTarget();
+    void copyWithUnwritableTarget();
+    void copyFailures_data();
+    void copyFailures();
+    void copyReportsTheFailureNotTheCleanUp();
+
+private:
+    FileTree *m_tree = nullptr;
+    QByteArray m_savedShares;
+};
+
+void tst_fileOperations_standin::init()
+{
+    m_tree = new FileTree;
+    QVERIFY(m_tree->isValid());
+    m_savedShares = qgetenv(zqShareMapVariable);
+}
+
+void tst_fileOperations_standin::cleanup()
+{
+    zqFaults::clear();
+    if (m_savedShares.isNull())
+        qunsetenv(zqShareMapVariable);
+    else
+        qputenv(zqShareMapVariable, m_savedShares);
+    delete m_tree;
+    m_tree = nullptr;
+}
+
+void tst_fileOperations_standin::createDirOnShare()
+{
+    QVERIFY(m_tree->makeFolder("share"));
+    qputenv(zqShareMapVariable,
+            QStringLiteral("\\\\srv\\share=%1").arg(hostPath(m_tree->path("share"))).toLocal8Bit());
+
+    QVERIFY(createDir(QStringLiteral("\\\\srv\\share\\a\\b")));
+    QCOMPARE(m_tree->entries(), QStringList({ "share/", "share/a/", "share/a/b/" }));
+    QVERIFY(dirExists(QStringLiteral("\\\\srv\\share\\a\\b\\")));
+    // A share that is not there has no parent to create.
+    QVERIFY(!createDir(QStringLiteral("\\\\srv\\missing\\a")));
+}
+
+void tst_fileOperations_standin::dirExistsOfRoots_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("share root without backslash") << "\\\\srv\\share" << true;
+    QTest::newRow("share root with backslash") << "\\\\srv\\share\\" << true;
+    QTest::newRow("drive root") << "Z:\\" << true;
+    QTest::newRow("drive of 2 characters") << "Z:" << false;
+    QTest::newRow("unknown share") << "\\\\srv\\other\\" << false;
+}
+
+void tst_fileOperations_standin::dirExistsOfRoots()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, expected);
+    const QString folder = hostPath(m_tree->root());
+    qputenv(zqShareMapVariable,
+            QStringLiteral("\\\\srv\\share=%1;Z:=%1").arg(folder).toLocal8Bit());
+
+    QCOMPARE(dirExists(path), expected);
+}
+
+void tst_fileOperations_standin::deleteOfVanishingFile()
+{
+    QVERIFY(m_tree->makeFile("vanishing.txt", "x"));
+    // Gone between the existence test and the deletion.
+    zqFaults::failCall("DeleteFileW", u"vanishing.txt", ERROR_FILE_NOT_FOUND, 1);
+
+    QCOMPARE(deleteFile(m_tree->path("vanishing.txt")), QString());
+}
+
+void tst_fileOperations_standin::deleteRefused()
+{
+    QVERIFY(m_tree->makeFile("held.txt", "x"));
+    zqFaults::failCall("DeleteFileW", u"held.txt", ERROR_SHARING_VIOLATION);
+
+    QCOMPARE(deleteFile(m_tree->path("held.txt")),
+             QStringLiteral("Unable to delete file; ") + windowsErrorText(ERROR_SHARING_VIOLATION) +
+                     QLatin1Char('.'));
+    QVERIFY(m_tree->exists("held.txt"));
+}
+
+void tst_fileOperations_standin::moveOntoUndeletableTarget()
+{
+    QVERIFY(m_tree->makeFile("source.txt", "new"));
+    QVERIFY(m_tree->makeFile("target.txt", "old"));
+    zqFaults::failCall("DeleteFileW", u"target.txt", ERROR_ACCESS_DENIED);
+
+    QVERIFY(!moveFile(m_tree->path("source.txt"), m_tree->path("target.txt")));
+    QCOMPARE(m_tree->contents("source.txt"), QByteArray("new"));
+    QCOMPARE(m_tree->contents("target.txt"), QByteArray("old"));
+}
+
+void tst_fileOperations_standin::copyWithUnreadableSourceKeepsTarget()
+{
+    QVERIFY(m_tree->makeFile("source.txt", "new"));
+    QVERIFY(m_tree->makeFile("target.txt", "old"));
+    zqFaults::failCall("_wfopen_s", u"source.txt", ERROR_SHARING_VIOLATION);
+
+    QCOMPARE(copyFile(m_tree->path("source.txt"), m_tree->path("target.txt"), 0),
+             QStringLiteral("Unable to open input file: ") +
+                     windowsErrorText(ERROR_SHARING_VIOLATION) + QLatin1Char('.'));
+    QCOMPARE(m_tree->contents("target.txt"), QByteArray("old"));
+}
+
+void tst_fileOperations_standin::copyWithUnwritableTarget()
+{
+    QVERIFY(m_tree->makeFile("source.txt", "new"));
+    zqFaults::failCall("_wfopen_s", u"target.txt", ERROR_ACCESS_DENIED);
+
+    QCOMPARE(copyFile(m_tree->path("source.txt"), m_tree->path("target.txt"), 0),
+             QStringLiteral("Unable to open output file: ") +
+                     windowsErrorText(ERROR_ACCESS_DENIED) + QLatin1Char('.'));
+    QVERIFY(!m_tree->exists("target.txt"));
+}
+
+void tst_fileOperations_standin::copyFailures_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("failRead"); // else the writes fail
+    QTest::addColumn<qint64>("failAfter");
+    QTest::addColumn<uint>("error");
+
+    QTest::newRow("read error in the second block")
+            << 3 * mebibyte << true << mebibyte + mebibyte / 2 << uint(ERROR_GEN_FAILURE);
+    QTest::newRow("read error in the first block")
+            << 3 * mebibyte << true << qint64(100) << uint(ERROR_NOT_READY);
+    QTest::newRow("disk full in the third block")
+            << 3 * mebibyte << false << 2 * mebibyte + 7 << uint(ERROR_DISK_FULL);
+    // The write goes into the stream's buffer; the disk fills when the close flushes it.
+    QTest::newRow("disk full at the close")
+            << qint64(100) << false << qint64(10) << uint(ERROR_DISK_FULL);
+}
+
+void tst_fileOperations_standin::copyFailures()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, failRead);
+    QFETCH(qint64, failAfter);
+    QFETCH(uint, error);
+    QVERIFY(m_tree->makeFile("source.bin", patternBytes(size)));
+    QVERIFY(m_tree->makeFile("target.bin", "old"));
+    if (failRead)
+        zqFaults::failReadAfter(u"source.bin", quint64(failAfter), error);
+    else
+        zqFaults::failWriteAfter(u"target.bin", quint64(failAfter), error);
+
+    QCOMPARE(copyFile(m_tree->path("source.bin"), m_tree->path("target.bin"), 0),
+             windowsErrorText(error));
+    QCOMPARE(m_tree->entries(), QStringList({ "source.bin" }));
+}
+
+void tst_fileOperations_standin::copyReportsTheFailureNotTheCleanUp()
+{
+    QVERIFY(m_tree->makeFile("source.bin", patternBytes(3 * mebibyte)));
+    zqFaults::failWriteAfter(u"target.bin", quint64(2 * mebibyte), ERROR_DISK_FULL);
+    // The clean-up fails too, with an error of its own.
+    zqFaults::failCall("DeleteFileW", u"target.bin", ERROR_SHARING_VIOLATION);
+
+    QCOMPARE(copyFile(m_tree->path("source.bin"), m_tree->path("target.bin"), 0),
+             windowsErrorText(ERROR_DISK_FULL));
+    QCOMPARE(m_tree->entries(), QStringList({ "source.bin", "target.bin" }));
+}
+
+QTEST_GUILESS_MAIN(tst_fileOperations_standin)
+#include "tst_fileOperations_standin.moc"
