@@ -10,9 +10,20 @@ bool isOption(const char *argument, const char *option)
     return _stricmp(argument, option) == 0;
 }
 
+// Arguments are read as UTF-8; bytes that are no UTF-8 (a path in the Windows ANSI code page)
+// are read in the local 8-bit encoding instead. ASCII comes through unchanged either way.
+QString argumentText(const char *argument)
+{
+    const QByteArray bytes(argument);
+    const QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() == bytes)
+        return text;
+    return QString::fromLocal8Bit(bytes);
+}
+
 QString folderValue(const char *argument)
 {
-    return normaliseFolderValue(QString::fromUtf8(argument));
+    return normaliseFolderValue(argumentText(argument));
 }
 
 } // namespace

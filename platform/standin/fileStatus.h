@@ -36,6 +36,10 @@ struct FileDescription
 // itself); flags are those of statx. Returns false with errno set.
 bool describeFile(int folder, const char *path, int flags, FileDescription *description);
 
+// Windows tells a missing folder on the way (ERROR_PATH_NOT_FOUND) from a missing last name
+// (ERROR_FILE_NOT_FOUND); the host says ENOENT for both.
+DWORD missingPathError(const std::string &hostPath);
+
 // Windows counts 100 ns steps from 1601-01-01 UTC, the host seconds from 1970-01-01.
 FILETIME fileTimeFromHost(int64_t seconds, uint32_t nanoseconds);
 

@@ -3,6 +3,7 @@
 #include "faults.h"
 #include "hostPathInternals.h"
 #include "fileStatus.h"
+#include "handleTable.h"
 #include "platform/hostPath.h"
 #include "text.h"
 
@@ -11,9 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -22,6 +21,18 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+namespace {
+
+std::string parentOf(const std::string &hostPath)
+{
+    const size_t slash = hostPath.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+} // namespace
 
 namespace ZqStandin {
 
@@ -85,6 +96,14 @@ bool describeFile(int folder, const char *path, int flags, FileDescription *desc
     return true;
 }
 
+DWORD missingPathError(const std::string &hostPath)
+{
+    struct stat status;
+    const bool folderThere =
+            stat(parentOf(hostPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return folderThere ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
 } // namespace ZqStandin
 
 namespace {
@@ -104,26 +123,10 @@ bool isReadOnly(mode_t mode)
 
 // -- Paths ----------------------------------------------------------------------------------------
 
-bool isSeparator(char16_t c)
-{
-    return c == u'\\' || c == u'/';
-}
-
-// Where the names of a path start: after a "\\?\" or "\\.\" prefix, whose '?' is no wildcard.
-size_t namesStart(const std::u16string &path)
-{
-    const bool prefixed = path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) &&
-                          (path[2] == u'?' || path[2] == u'.') && isSeparator(path[3]);
-    return prefixed ? 4 : 0;
-}
-
-bool startsWithDrive(const std::u16string &path, size_t at)
-{
-    if (path.size() < at + 2 || path[at + 1] != u':')
-        return false;
-    const char16_t letter = path[at];
-    return (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z');
-}
+using ZqStandin::isInvalidNameCharacter;
+using ZqStandin::isPathSeparator;
+using ZqStandin::namesStart;
+using ZqStandin::startsWithDrive;
 
 // Where the last name starts; a drive's colon ("X:name") is not part of it.
 size_t lastNameStart(const std::u16string &path)
@@ -133,11 +136,6 @@ size_t lastNameStart(const std::u16string &path)
     if (separator != std::u16string::npos && separator >= start)
         return separator + 1;
     return startsWithDrive(path, start) ? start + 2 : start;
-}
-
-bool isInvalidNameCharacter(char16_t c)
-{
-    return c < 32 || c == u'*' || c == u'?' || c == u'<' || c == u'>' || c == u'"' || c == u'|';
 }
 
 // Characters Windows refuses in a name, and a colon anywhere but after a drive letter or in the
@@ -187,7 +185,7 @@ bool splitStream(std::u16string *path, std::u16string *stream)
         return false;
     }
     *stream = suffix;
-    return !path->empty() && !isSeparator(path->back());
+    return !path->empty() && !isPathSeparator(path->back());
 }
 
 // What a Windows path of a file call names on the host.
@@ -211,7 +209,7 @@ bool resolveTarget(const WCHAR *windowsPath, Target *target)
     std::u16string stream;
     if (!hasValidNames(path) || !splitStream(&path, &stream))
         return fail(ERROR_INVALID_NAME);
-    target->trailingSeparator = !path.empty() && isSeparator(path.back());
+    target->trailingSeparator = !path.empty() && isPathSeparator(path.back());
     DWORD error = ERROR_SUCCESS;
     target->path = zqHostPathNarrow(path.c_str(), &error);
     if (target->path.empty())
@@ -220,28 +218,11 @@ bool resolveTarget(const WCHAR *windowsPath, Target *target)
     return true;
 }
 
-std::string parentOf(const std::string &hostPath)
-{
-    const size_t slash = hostPath.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
-// Windows tells a missing folder on the way (3) from a missing last name (2).
-DWORD missingError(const std::string &hostPath)
-{
-    struct stat status;
-    const bool folderThere =
-            stat(parentOf(hostPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-    return folderThere ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-}
-
 DWORD errorFor(int errnoValue, const std::string &hostPath)
 {
     switch (errnoValue) {
     case ENOENT:
-        return missingError(hostPath);
+        return ZqStandin::missingPathError(hostPath);
     case ENOTDIR:
         return ERROR_PATH_NOT_FOUND;
     case EISDIR:
@@ -276,10 +257,22 @@ bool lookUp(const Target &target, bool followLinks, struct stat *status)
     return true;
 }
 
+// Moving and copying take a file's own data only. Both names meet the fault seam before either is
+// resolved; on failure the last error is set.
+bool resolveSourceAndTarget(const char *call, const WCHAR *existingName, const WCHAR *newName,
+                            Target *source, Target *target)
+{
+    if (zqFaults::callFails(call, existingName) || zqFaults::callFails(call, newName))
+        return false;
+    if (!resolveTarget(existingName, source) || !resolveTarget(newName, target))
+        return false;
+    return !(source->isStream() || target->isStream()) || fail(ERROR_INVALID_PARAMETER);
+}
+
 std::string lastNameOf(const WCHAR *windowsPath)
 {
     std::u16string path = windowsPath;
-    while (!path.empty() && isSeparator(path.back()))
+    while (!path.empty() && isPathSeparator(path.back()))
         path.pop_back();
     return ZqStandin::utf8FromUtf16(path.substr(lastNameStart(path)));
 }
@@ -686,55 +679,22 @@ struct OpenFile
     std::u16string windowsPath;
 };
 
-class OpenFiles
-{
-public:
-    HANDLE add(const OpenFile &file)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        uintptr_t value = 0;
-        do {
-            value = m_next;
-            m_next = m_next + 4 < firstValue ? firstValue : m_next + 4;
-        } while (m_files.count(value));
-        m_files.emplace(value, file);
-        return reinterpret_cast<HANDLE>(value);
-    }
-
-    bool find(HANDLE handle, OpenFile *file)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto entry = m_files.find(reinterpret_cast<uintptr_t>(handle));
-        if (entry == m_files.end())
-            return false;
-        *file = entry->second;
-        return true;
-    }
-
-    bool remove(HANDLE handle, OpenFile *file)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto entry = m_files.find(reinterpret_cast<uintptr_t>(handle));
-        if (entry == m_files.end())
-            return false;
-        *file = entry->second;
-        m_files.erase(entry);
-        return true;
-    }
-
-private:
-    // Apart from the standard streams' handles (1 to 3); multiples of 4, as Windows hands out.
-    static constexpr uintptr_t firstValue = 0x1000;
-
-    std::mutex m_mutex;
-    std::unordered_map<uintptr_t, OpenFile> m_files;
-    uintptr_t m_next = firstValue;
-};
+using OpenFiles = ZqStandin::HandleTable<OpenFile>;
 
 OpenFiles &openFiles()
 {
-    static OpenFiles instance;
+    // Apart from the standard streams' handles (1 to 3).
+    static OpenFiles instance(0x1000);
     return instance;
+}
+
+// A copy, so that a CloseHandle on another thread leaves the caller's view alone; on failure the
+// last error is set.
+bool findOpenFile(const char *call, HANDLE handle, OpenFile *file)
+{
+    if (!openFiles().use(handle, [file](const OpenFile &entry) { *file = entry; }))
+        return fail(ERROR_INVALID_HANDLE);
+    return !zqFaults::callFails(call, file->windowsPath.c_str());
 }
 
 HANDLE failHandle(DWORD error)
@@ -1380,15 +1340,10 @@ BOOL DeleteFileW(LPCWSTR fileName)
 
 BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName)
 {
-    if (zqFaults::callFails("MoveFileW", existingFileName) ||
-        zqFaults::callFails("MoveFileW", newFileName))
-        return FALSE;
     Target source;
     Target target;
-    if (!resolveTarget(existingFileName, &source) || !resolveTarget(newFileName, &target))
+    if (!resolveSourceAndTarget("MoveFileW", existingFileName, newFileName, &source, &target))
         return FALSE;
-    if (source.isStream() || target.isStream())
-        return fail(ERROR_INVALID_PARAMETER);
     struct stat status;
     if (!lookUp(source, false, &status))
         return FALSE;
@@ -1411,15 +1366,10 @@ BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName)
 
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
 {
-    if (zqFaults::callFails("CopyFileW", existingFileName) ||
-        zqFaults::callFails("CopyFileW", newFileName))
-        return FALSE;
     Target source;
     Target target;
-    if (!resolveTarget(existingFileName, &source) || !resolveTarget(newFileName, &target))
+    if (!resolveSourceAndTarget("CopyFileW", existingFileName, newFileName, &source, &target))
         return FALSE;
-    if (source.isStream() || target.isStream())
-        return fail(ERROR_INVALID_PARAMETER);
     struct stat sourceStatus;
     if (!lookUp(source, true, &sourceStatus))
         return FALSE;
@@ -1515,7 +1465,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         if (errno != ENOENT)
             return failHandle(errorFor(errno, target.path));
         if (creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING)
-            return failHandle(missingError(target.path));
+            return failHandle(ZqStandin::missingPathError(target.path));
         return createdEntry(target.path, createFile(fileName, target, request));
     }
     if (target.trailingSeparator && !S_ISDIR(status.st_mode))
@@ -1531,9 +1481,7 @@ BOOL GetFileTime(HANDLE file, LPFILETIME creationTime, LPFILETIME lastAccessTime
                  LPFILETIME lastWriteTime)
 {
     OpenFile open;
-    if (!openFiles().find(file, &open))
-        return fail(ERROR_INVALID_HANDLE);
-    if (zqFaults::callFails("GetFileTime", open.windowsPath.c_str()))
+    if (!findOpenFile("GetFileTime", file, &open))
         return FALSE;
     FileDescription description;
     if (!ZqStandin::describeFile(open.fd, "", AT_EMPTY_PATH, &description))
@@ -1551,9 +1499,7 @@ BOOL SetFileTime(HANDLE file, const FILETIME *, const FILETIME *lastAccessTime,
                  const FILETIME *lastWriteTime)
 {
     OpenFile open;
-    if (!openFiles().find(file, &open))
-        return fail(ERROR_INVALID_HANDLE);
-    if (zqFaults::callFails("SetFileTime", open.windowsPath.c_str()))
+    if (!findOpenFile("SetFileTime", file, &open))
         return FALSE;
     if (!open.mayWriteAttributes)
         return fail(ERROR_ACCESS_DENIED);
@@ -1568,9 +1514,7 @@ BOOL SetFileTime(HANDLE file, const FILETIME *, const FILETIME *lastAccessTime,
 BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize)
 {
     OpenFile open;
-    if (!openFiles().find(file, &open))
-        return fail(ERROR_INVALID_HANDLE);
-    if (zqFaults::callFails("GetFileSizeEx", open.windowsPath.c_str()))
+    if (!findOpenFile("GetFileSizeEx", file, &open))
         return FALSE;
     if (!fileSize)
         return fail(ERROR_INVALID_PARAMETER);
@@ -1586,7 +1530,7 @@ BOOL CloseHandle(HANDLE object)
     if (object == INVALID_HANDLE_VALUE)
         return TRUE;
     OpenFile open;
-    if (!openFiles().remove(object, &open))
+    if (!openFiles().take(object, &open))
         return fail(ERROR_INVALID_HANDLE);
     close(open.fd);
     return TRUE;

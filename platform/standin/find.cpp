@@ -3,15 +3,14 @@
 #include "errors.h"
 #include "faults.h"
 #include "fileStatus.h"
+#include "handleTable.h"
 #include "platform/hostPath.h"
 #include "text.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,31 +34,10 @@ HANDLE failHandle(DWORD error)
     return INVALID_HANDLE_VALUE;
 }
 
-bool isSeparator(char16_t c)
-{
-    return c == u'\\' || c == u'/';
-}
-
-// Where the names of a path start: after a "\\?\" or "\\.\" prefix, whose '?' is no wildcard.
-size_t namesStart(const std::u16string &path)
-{
-    const bool prefixed = path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) &&
-                          (path[2] == u'?' || path[2] == u'.') && isSeparator(path[3]);
-    return prefixed ? 4 : 0;
-}
-
-bool startsWithDrive(const std::u16string &path, size_t at)
-{
-    if (path.size() < at + 2 || path[at + 1] != u':')
-        return false;
-    const char16_t letter = path[at];
-    return (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z');
-}
-
-bool isInvalidInFolder(char16_t c)
-{
-    return c < 32 || c == u'*' || c == u'?' || c == u'<' || c == u'>' || c == u'"' || c == u'|';
-}
+using ZqStandin::isInvalidNameCharacter;
+using ZqStandin::isPathSeparator;
+using ZqStandin::namesStart;
+using ZqStandin::startsWithDrive;
 
 bool isInvalidInName(char16_t c)
 {
@@ -78,7 +56,7 @@ struct Pattern
 bool isRootFolder(const std::u16string &folder, size_t start)
 {
     std::u16string names = folder.substr(start);
-    while (!names.empty() && isSeparator(names.back()))
+    while (!names.empty() && isPathSeparator(names.back()))
         names.pop_back();
     return names.empty() || (names.size() == 2 && startsWithDrive(names, 0));
 }
@@ -99,7 +77,7 @@ bool splitPattern(const std::u16string &text, Pattern *pattern)
     if (pattern->name.empty())
         return fail(ERROR_FILE_NOT_FOUND);
     const bool validFolder = std::none_of(pattern->folder.begin() + static_cast<long>(start),
-                                          pattern->folder.end(), isInvalidInFolder);
+                                          pattern->folder.end(), isInvalidNameCharacter);
     const bool validName =
             std::none_of(pattern->name.begin(), pattern->name.end(), isInvalidInName);
     return (validFolder && validName) || fail(ERROR_INVALID_NAME);
@@ -259,54 +237,22 @@ bool nextEntry(Search *search, LPWIN32_FIND_DATAW data)
     return false;
 }
 
-class Searches
-{
-public:
-    HANDLE add(std::unique_ptr<Search> search)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        uintptr_t value = 0;
-        do {
-            value = m_next;
-            m_next = m_next + 4 < firstValue ? firstValue : m_next + 4;
-        } while (m_searches.count(value));
-        m_searches.emplace(value, std::move(search));
-        return reinterpret_cast<HANDLE>(value);
-    }
-
-    // Valid until the handle is closed: a search belongs to one caller, as on Windows.
-    Search *find(HANDLE handle)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto entry = m_searches.find(reinterpret_cast<uintptr_t>(handle));
-        return entry == m_searches.end() ? nullptr : entry->second.get();
-    }
-
-    bool remove(HANDLE handle)
-    {
-        std::unique_ptr<Search> removed;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto entry = m_searches.find(reinterpret_cast<uintptr_t>(handle));
-        if (entry == m_searches.end())
-            return false;
-        removed = std::move(entry->second);
-        m_searches.erase(entry);
-        return true;
-    }
-
-private:
-    // Far from the values of CreateFileW's handles, so that neither kind closes the other.
-    static constexpr uintptr_t firstValue = 0x7F000000;
-
-    std::mutex m_mutex;
-    std::unordered_map<uintptr_t, std::unique_ptr<Search>> m_searches;
-    uintptr_t m_next = firstValue;
-};
+using Searches = ZqStandin::HandleTable<std::unique_ptr<Search>>;
 
 Searches &searches()
 {
-    static Searches instance;
+    // Far from the values of CreateFileW's handles, so that neither kind closes the other.
+    static Searches instance(0x7F000000);
     return instance;
+}
+
+// Valid until the handle is closed: a search belongs to one caller, as on Windows.
+Search *findSearch(HANDLE handle)
+{
+    Search *found = nullptr;
+    searches().use(handle,
+                   [&found](const std::unique_ptr<Search> &search) { found = search.get(); });
+    return found;
 }
 
 DWORD folderError(int errnoValue, const std::string &folder)
@@ -381,7 +327,7 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findFileData)
 
 BOOL FindNextFileW(HANDLE findFile, LPWIN32_FIND_DATAW findFileData)
 {
-    Search *search = searches().find(findFile);
+    Search *search = findSearch(findFile);
     if (!search)
         return fail(ERROR_INVALID_HANDLE);
     if (zqFaults::callFails("FindNextFileW", search->windowsPattern.c_str()))
@@ -393,5 +339,6 @@ BOOL FindNextFileW(HANDLE findFile, LPWIN32_FIND_DATAW findFileData)
 
 BOOL FindClose(HANDLE findFile)
 {
-    return searches().remove(findFile) || fail(ERROR_INVALID_HANDLE);
+    std::unique_ptr<Search> closed;
+    return searches().take(findFile, &closed) || fail(ERROR_INVALID_HANDLE);
 }

@@ -1,6 +1,7 @@
 #include "security.h"
 #include "hostPathInternals.h"
 #include "errors.h"
+#include "fileStatus.h"
 #include "platform/hostPath.h"
 #include "text.h"
 
@@ -413,27 +414,9 @@ void setControlBit(SECURITY_DESCRIPTOR *descriptor, SECURITY_DESCRIPTOR_CONTROL 
             on ? (descriptor->Control | bit) : (descriptor->Control & ~bit));
 }
 
-std::string parentOf(const std::string &hostPath)
-{
-    const size_t slash = hostPath.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
 bool exists(const std::string &hostPath, struct stat *status)
 {
     return stat(hostPath.c_str(), status) == 0;
-}
-
-// Windows tells a missing file from a missing folder on the way to it.
-DWORD missingPathError(const std::string &hostPath)
-{
-    struct stat status;
-    const std::string parent = parentOf(hostPath);
-    if (exists(parent, &status) && S_ISDIR(status.st_mode))
-        return ERROR_FILE_NOT_FOUND;
-    return ERROR_PATH_NOT_FOUND;
 }
 
 // One key per file, however the path that reached it was spelt.
@@ -695,7 +678,7 @@ BOOL SetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION securityInformation
     struct stat status;
     if (!exists(hostPath, &status)) {
         const int errnoValue = errno;
-        return fail(errnoValue == ENOENT ? missingPathError(hostPath)
+        return fail(errnoValue == ENOENT ? ZqStandin::missingPathError(hostPath)
                                          : zqWin32ErrorFromErrno(errnoValue));
     }
     if (!setsDacl)

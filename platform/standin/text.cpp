@@ -223,4 +223,30 @@ bool asciiEqualNoCase(const std::string &a, const std::string &b)
     return true;
 }
 
+bool isPathSeparator(char16_t c)
+{
+    return c == u'\\' || c == u'/';
+}
+
+size_t namesStart(const std::u16string &path)
+{
+    const bool prefixed = path.size() >= 4 && isPathSeparator(path[0]) &&
+                          isPathSeparator(path[1]) && (path[2] == u'?' || path[2] == u'.') &&
+                          isPathSeparator(path[3]);
+    return prefixed ? 4 : 0;
+}
+
+bool startsWithDrive(const std::u16string &path, size_t at)
+{
+    if (path.size() < at + 2 || path[at + 1] != u':')
+        return false;
+    const char16_t letter = path[at];
+    return (letter >= u'A' && letter <= u'Z') || (letter >= u'a' && letter <= u'z');
+}
+
+bool isInvalidNameCharacter(char16_t c)
+{
+    return c < 32 || c == u'*' || c == u'?' || c == u'<' || c == u'>' || c == u'"' || c == u'|';
+}
+
 } // namespace ZqStandin

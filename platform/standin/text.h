@@ -33,4 +33,12 @@ std::u32string foldedForComparison(const std::string &utf8Text);
 // Whether two ASCII strings are equal, ignoring the case of a to z only.
 bool asciiEqualNoCase(const std::string &a, const std::string &b);
 
+// Windows path syntax, read the same way by the file calls and the folder listing.
+bool isPathSeparator(char16_t c);
+// Where the names of a path start: after a "\\?\" or "\\.\" prefix, whose '?' is no wildcard.
+size_t namesStart(const std::u16string &path);
+bool startsWithDrive(const std::u16string &path, size_t at);
+// Characters Windows refuses anywhere in a name.
+bool isInvalidNameCharacter(char16_t c);
+
 } // namespace ZqStandin

@@ -2,6 +2,7 @@
 // through the Win32 names alone, so that the same checks run against the stand-in and, built with
 // mingw-w64, against Windows and Wine. Where Wine answers otherwise than Windows the check keeps to
 // what both share and says so; the stand-in's own answers there are checked in tst_files_linux.cpp.
+#include "fileCalls.h"
 #include "platform/win32.h"
 #include "scratchFolder.h"
 #include "testHarness.h"
@@ -35,12 +36,6 @@ long long unixSecondsOf(const FILETIME &time)
 DWORD attributesOf(const WideString &path)
 {
     return GetFileAttributesW(path.c_str());
-}
-
-// The last error of a failed call, or 0 when it did not fail.
-DWORD failureOf(BOOL result)
-{
-    return result ? 0 : GetLastError();
 }
 
 DWORD openFailure(const WideString &path, DWORD access, DWORD share, DWORD disposition,
@@ -88,25 +83,6 @@ bool setTimes(const WideString &path, const FILETIME *lastAccess, const FILETIME
     const BOOL set = SetFileTime(file, lastWrite, lastAccess, lastWrite);
     CloseHandle(file);
     return set != FALSE;
-}
-
-// The run-time library's answer and the last error it left.
-struct StreamOpen
-{
-    errno_t result = 0;
-    DWORD lastError = 0;
-};
-
-StreamOpen tryOpen(const WideString &path, const WCHAR *mode)
-{
-    StreamOpen open;
-    FILE *stream = nullptr;
-    SetLastError(0);
-    open.result = _wfopen_s(&stream, path.c_str(), mode);
-    open.lastError = GetLastError();
-    if (stream)
-        fclose(stream);
-    return open;
 }
 
 // The program that stands in for a running farm program, built beside this one.

@@ -1,10 +1,12 @@
 // The stand-in's file calls where they meet the host: permission bits, extended attributes,
 // symbolic links, other file systems, the holds of files in use, the environment, and the fault
 // seam that tests reach failures through. Built only where the stand-in is.
+#include "fileCalls.h"
 #include "platform/standin/faults.h"
 #include "platform/win32.h"
 #include "scratchFolder.h"
 #include "testHarness.h"
+#include "variableOverride.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -31,11 +33,6 @@ mode_t modeOf(const WideString &path)
     return lstat(hostPathOf(path).c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
-DWORD failureOf(BOOL result)
-{
-    return result ? 0 : GetLastError();
-}
-
 std::string zoneAttribute(const WideString &file)
 {
     char value[256];
@@ -44,56 +41,11 @@ std::string zoneAttribute(const WideString &file)
     return size < 0 ? std::string("<none>") : std::string(value, static_cast<size_t>(size));
 }
 
-struct StreamOpen
-{
-    errno_t result = 0;
-    DWORD lastError = 0;
-};
-
-StreamOpen tryOpen(const WideString &path, const WCHAR *mode)
-{
-    StreamOpen open;
-    FILE *stream = nullptr;
-    SetLastError(0);
-    open.result = _wfopen_s(&stream, path.c_str(), mode);
-    open.lastError = GetLastError();
-    if (stream)
-        fclose(stream);
-    return open;
-}
-
 // Rules of the fault seam last as long as the test that sets them: declared after the scratch
 // folder, they are gone before it is removed.
 struct FaultRules
 {
     ~FaultRules() { zqFaults::clear(); }
-};
-
-// Environment variables as a test sets them, put back when it ends.
-class VariableGuard
-{
-public:
-    explicit VariableGuard(const char *name)
-        : m_name(name)
-    {
-        const char *value = std::getenv(name);
-        m_had = value != nullptr;
-        if (value)
-            m_value = value;
-    }
-
-    ~VariableGuard()
-    {
-        if (m_had)
-            setenv(m_name.c_str(), m_value.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    bool m_had = false;
-    std::string m_value;
 };
 
 WideString tempPath()
@@ -399,8 +351,8 @@ ZQ_TEST(aFullDeviceSetsTheDiskFullError)
 
 ZQ_TEST(tempPathFollowsTmpThenTemp)
 {
-    VariableGuard tmp("TMP");
-    VariableGuard temp("TEMP");
+    VariableOverride tmp("TMP");
+    VariableOverride temp("TEMP");
     setenv("TMP", "/var/zqTmp", 1);
     setenv("TEMP", "/var/zqTemp", 1);
     CHECK(tempPath() == ZQ_W("\\var\\zqTmp\\"));
@@ -414,7 +366,7 @@ ZQ_TEST(tempPathFollowsTmpThenTemp)
 
 ZQ_TEST(unmappedPathsFailWithTheMappingsError)
 {
-    VariableGuard shares(zqShareMapVariable);
+    VariableOverride shares(zqShareMapVariable);
     unsetenv(zqShareMapVariable);
     const WideString share = ZQ_W("\\\\zqNoServer\\noShare\\file.txt");
     CHECK_EQUAL(GetFileAttributesW(share.c_str()), INVALID_FILE_ATTRIBUTES);
@@ -435,7 +387,7 @@ ZQ_TEST(sharesMapThroughTheVariable)
 {
     ScratchFolder scratch;
     CHECK(scratch.makeFile(ZQ_W("file.txt"), "on the share"));
-    VariableGuard shares(zqShareMapVariable);
+    VariableOverride shares(zqShareMapVariable);
     setenv(zqShareMapVariable, ("\\\\farm\\zq=" + hostPathOf(scratch.path())).c_str(), 1);
     CHECK(fileBytes(ZQ_W("\\\\FARM\\zq\\FILE.TXT")) == "on the share");
     CHECK(MoveFileW(ZQ_W("\\\\farm\\zq\\file.txt"), ZQ_W("\\\\farm\\zq\\moved.txt")));

@@ -20,40 +20,36 @@ struct Listing
     DWORD endError = 0;            // the error of the FindNextFileW that ended it
 };
 
-Listing listed(const WideString &pattern, DWORD flags = FIND_FIRST_EX_LARGE_FETCH,
-               FINDEX_INFO_LEVELS level = FindExInfoStandard)
+// Reads a search to its end; entry holds what its first call found.
+Listing listingOf(HANDLE search, WIN32_FIND_DATAW *entry)
 {
     Listing listing;
-    WIN32_FIND_DATAW entry;
-    const HANDLE search =
-            FindFirstFileExW(pattern.c_str(), level, &entry, FindExSearchNameMatch, nullptr, flags);
     if (search == INVALID_HANDLE_VALUE) {
         listing.firstError = GetLastError();
         return listing;
     }
     do {
-        listing.names.push_back(entry.cFileName);
-    } while (FindNextFileW(search, &entry));
+        listing.names.push_back(entry->cFileName);
+    } while (FindNextFileW(search, entry));
     listing.endError = GetLastError();
     FindClose(search);
     return listing;
 }
 
+Listing listed(const WideString &pattern, DWORD flags = FIND_FIRST_EX_LARGE_FETCH,
+               FINDEX_INFO_LEVELS level = FindExInfoStandard)
+{
+    WIN32_FIND_DATAW entry;
+    const HANDLE search =
+            FindFirstFileExW(pattern.c_str(), level, &entry, FindExSearchNameMatch, nullptr, flags);
+    return listingOf(search, &entry);
+}
+
 Listing listedByFindFirstFile(const WideString &pattern)
 {
-    Listing listing;
     WIN32_FIND_DATAW entry;
     const HANDLE search = FindFirstFileW(pattern.c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) {
-        listing.firstError = GetLastError();
-        return listing;
-    }
-    do {
-        listing.names.push_back(entry.cFileName);
-    } while (FindNextFileW(search, &entry));
-    listing.endError = GetLastError();
-    FindClose(search);
-    return listing;
+    return listingOf(search, &entry);
 }
 
 std::set<WideString> namesOf(const Listing &listing)

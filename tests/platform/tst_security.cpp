@@ -2,6 +2,7 @@
 // the account look-ups and applying a DACL. Account names are the English ones that Windows gives
 // its built-in accounts.
 #include "platform/win32.h"
+#include "sidBytes.h"
 #include "testHarness.h"
 
 #include <cstdio>
@@ -11,36 +12,11 @@
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
 using WideString = std::basic_string<WCHAR>;
-
-constexpr DWORD fullAccess = GENERIC_ALL | STANDARD_RIGHTS_ALL;
-
-// A SID's bytes: revision 1, the count, the authority big-endian, the sub-authorities as DWORDs.
-Bytes sidBytes(BYTE authority, const std::vector<DWORD> &subAuthorities)
-{
-    Bytes bytes = { 1, static_cast<BYTE>(subAuthorities.size()), 0, 0, 0, 0, 0, authority };
-    for (DWORD value : subAuthorities) {
-        BYTE raw[4];
-        std::memcpy(raw, &value, 4);
-        bytes.insert(bytes.end(), raw, raw + 4);
-    }
-    return bytes;
-}
 
 bool holds(const void *buffer, const Bytes &expected)
 {
     return std::memcmp(buffer, expected.data(), expected.size()) == 0;
-}
-
-Bytes wellKnownSid(WELL_KNOWN_SID_TYPE type)
-{
-    Bytes sid(SECURITY_MAX_SID_SIZE);
-    DWORD size = SECURITY_MAX_SID_SIZE;
-    if (!CreateWellKnownSid(type, nullptr, sid.data(), &size))
-        return Bytes();
-    sid.resize(size);
-    return sid;
 }
 
 DWORD dwordAt(const void *at)

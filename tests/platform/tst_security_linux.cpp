@@ -3,7 +3,9 @@
 // where the stand-in is.
 #include "platform/standin/text.h"
 #include "platform/win32.h"
+#include "sidBytes.h"
 #include "testHarness.h"
+#include "variableOverride.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,31 +19,7 @@
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
 using ZqStandin::utf16FromUtf8;
-
-constexpr DWORD fullAccess = GENERIC_ALL | STANDARD_RIGHTS_ALL;
-
-Bytes sidBytes(BYTE authority, const std::vector<DWORD> &subAuthorities)
-{
-    Bytes bytes = { 1, static_cast<BYTE>(subAuthorities.size()), 0, 0, 0, 0, 0, authority };
-    for (DWORD value : subAuthorities) {
-        BYTE raw[4];
-        std::memcpy(raw, &value, 4);
-        bytes.insert(bytes.end(), raw, raw + 4);
-    }
-    return bytes;
-}
-
-Bytes wellKnownSid(WELL_KNOWN_SID_TYPE type)
-{
-    Bytes sid(SECURITY_MAX_SID_SIZE);
-    DWORD size = SECURITY_MAX_SID_SIZE;
-    if (!CreateWellKnownSid(type, nullptr, sid.data(), &size))
-        return Bytes();
-    sid.resize(size);
-    return sid;
-}
 
 Bytes lookUp(const std::u16string &name, std::u16string *domain = nullptr)
 {
@@ -59,37 +37,6 @@ Bytes lookUp(const std::u16string &name, std::u16string *domain = nullptr)
         *domain = domainName;
     return sid;
 }
-
-// Sets a variable for one test and puts back what was there.
-class VariableOverride
-{
-public:
-    VariableOverride(const char *name, const char *value)
-        : m_name(name)
-    {
-        const char *previous = std::getenv(name);
-        m_hadPrevious = previous != nullptr;
-        if (previous)
-            m_previous = previous;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-
-    ~VariableOverride()
-    {
-        if (m_hadPrevious)
-            setenv(m_name.c_str(), m_previous.c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    bool m_hadPrevious = false;
-    std::string m_previous;
-};
 
 int removeEntry(const char *path, const struct stat *, int, FTW *)
 {

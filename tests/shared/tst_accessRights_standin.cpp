@@ -4,17 +4,14 @@
 #include "shared/CAccessControlList.h"
 #include "shared/accessRights.h"
 #include "shared/hostPaths.h"
+#include "support/aclBytes.h"
 #include "support/fileTree.h"
 
 #include <QFileInfo>
 #include <QtTest>
 
-#include <cstring>
-
 namespace {
 
-constexpr DWORD fullAccessMask = 0x101F0000;
-constexpr int inheritedByFilesAndFolders = 3;
 const char *const domainSid = "S-1-5-21-7-8-9";
 const char *const shareName = R"(\\farm\zq)";
 
@@ -25,34 +22,6 @@ struct AceView
     DWORD mask;
     QString sid;
 };
-
-DWORD dwordAt(const BYTE *at)
-{
-    DWORD value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-WORD wordAt(const BYTE *at)
-{
-    WORD value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
-QString sidText(const void *sid)
-{
-    if (!sid)
-        return QString();
-    const auto *bytes = static_cast<const BYTE *>(sid);
-    quint64 authority = 0;
-    for (int i = 2; i < 8; ++i)
-        authority = (authority << 8) | bytes[i];
-    QString text = QStringLiteral("S-%1-%2").arg(bytes[0]).arg(authority);
-    for (int i = 0; i < bytes[1]; ++i)
-        text += QStringLiteral("-%1").arg(dwordAt(bytes + 8 + 4 * i));
-    return text;
-}
 
 // The entries of a DACL given as its bytes, each checked to lie within them.
 QVector<AceView> entriesOf(const std::vector<BYTE> &dacl)

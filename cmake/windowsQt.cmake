@@ -4,7 +4,10 @@
 # runs without a display.
 set_property(TARGET Qt5::QWindowsIntegrationPlugin PROPERTY INTERFACE_SOURCES "")
 
-function(zq_use_windows_platform_plugin target)
+# A program with a window registers the Windows platform plug-in itself. Its entry is the GUI
+# entry of mingw-w64's run-time library, which hands main the arguments in the ANSI code page as
+# Qt's WinMain does elsewhere (with main defined, Qt's WinMain would never be called).
+function(zq_make_windows_program target)
     set_target_properties(${target} PROPERTIES QT_PLUGINS_platforms Qt5::QOffscreenIntegrationPlugin)
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/win/importPlugins_win.cpp)
     target_link_libraries(${target} PRIVATE Qt5::QWindowsIntegrationPlugin)
