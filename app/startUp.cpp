@@ -19,6 +19,18 @@ int consoleFailure(const zqSetupConsole &engine)
 
 } // namespace
 
+// The installation read is the target's own: the version in the report and the Linux root written
+// into the copied scripts must not come from another installation that ZQ_ROOT happens to name.
+// Reading sets the root only for an installation, so the given value is set again after it.
+void useConsoleRoot(zqSetupConsole &engine, const QString &rootValue)
+{
+    if (rootValue.isEmpty())
+        return;
+    engine.root = rootValue;
+    engine.readExistingInstallation(rootValue);
+    engine.root = rootValue;
+}
+
 int printHelp()
 {
     const bool attached = attachParentConsole();
@@ -40,8 +52,7 @@ int runConsoleMode(const zqCommandLine &options, int &argc, char **argv)
 
     if (!engine->init(argv[0]))
         return consoleFailure(*engine);
-    if (!options.root.isEmpty())
-        engine->root = options.root;
+    useConsoleRoot(*engine, options.root);
     if (!engine->checkTarget())
         return -1;
     if (!engine->run())

@@ -3,6 +3,11 @@
 
 #include "commandLine.h"
 
+class zqSetupConsole;
+
 int printHelp();
 int runConsoleMode(const zqCommandLine &options, int &argc, char **argv);
 int runWindowMode(const zqCommandLine &options, int &argc, char **argv);
+
+// A "-zqRoot" value, when given, becomes the console engine's root, with that root's installation.
+void useConsoleRoot(zqSetupConsole &engine, const QString &rootValue);

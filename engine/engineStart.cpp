@@ -1,10 +1,89 @@
 #include "zqSetupConsole.h"
 
-// The package list reader comes next; until then the engine refuses to start rather than pretend
-// that a package was read.
+#include "packageListParser.h"
+#include "platform/win32.h"
+#include "programFolderLookup.h"
+#include "shared/fileOperations.h"
+#include "shared/hostPaths.h"
+#include "shared/paths.h"
+#include "shared/systemLookups.h"
+
+#include <QFile>
+
+namespace {
+
+zqEngineStart::ProgramFolderLookup programFolderLookup = nullptr;
+
+constexpr DWORD remoteNameLength = 200;
+
+// A program started from a mapped drive names its package by the share, which every machine of
+// the farm reaches under that name whatever drive letters it maps.
+QString networkFormOf(const QString &folder)
+{
+    const QString local = toWindowsSeparators(folder);
+    const ushort letter = local.at(0).unicode();
+    const WCHAR localName[] = { static_cast<WCHAR>(letter > 0xFF ? 0 : letter), WCHAR(':'), 0 };
+    WCHAR remoteName[remoteNameLength] = {};
+    DWORD length = remoteNameLength;
+    const DWORD result = WNetGetConnectionW(localName, remoteName, &length);
+    if (result != NO_ERROR && result != ERROR_CONNECTION_UNAVAIL)
+        return local;
+    remoteName[remoteNameLength - 1] = 0;
+    return QString::fromUtf16(reinterpret_cast<const ushort *>(remoteName)) + local.mid(2);
+}
+
+QString startFolder(const char *programPath)
+{
+    const QString folder = zqEngineStart::runningProgramFolder(programPath).toQString();
+    if (folder.size() >= 2 && folder.at(1) == QLatin1Char(':'))
+        return networkFormOf(folder);
+    return folder;
+}
+
+} // namespace
+
+zqEngineStart::ProgramFolderLookup zqEngineStart::setProgramFolderLookup(ProgramFolderLookup lookup)
+{
+    const ProgramFolderLookup previous = programFolderLookup;
+    programFolderLookup = lookup;
+    return previous;
+}
+
+CFixedString250 zqEngineStart::runningProgramFolder(const char *startPath)
+{
+    return programFolderLookup ? programFolderLookup(startPath) : programFolder(startPath);
+}
+
 bool zqSetupConsole::init(const char *programPath)
 {
-    Q_UNUSED(programPath);
-    errorText = QStringLiteral("This build of zqSetup cannot read a package yet.");
-    return false;
+    errorText.clear();
+    notUpdatedHtml.clear();
+    if (packageFolder.isEmpty())
+        packageFolder = startFolder(programPath);
+    packageFolder = toWindowsSeparators(packageFolder);
+    if (!packageFolder.endsWith(QLatin1Char('\\')))
+        packageFolder += QLatin1Char('\\');
+
+    if (!readPackageList(programPath))
+        return false;
+    if (!isInstallation(root))
+        readExistingInstallation(getEnv(QStringLiteral("ZQ_ROOT")));
+    return true;
+}
+
+void zqSetupConsole::readEnvPluginPatterns()
+{
+    envPluginPatterns.clear();
+    const QString path = packageFolder + QStringLiteral("files\\render_apps\\_submitplugins\\"
+                                                        "UpdateInfo_envPlugins.txt");
+    if (!fileExists(path))
+        return;
+    QFile file(hostPath(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    QString pattern;
+    for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
+        if (envPluginPatternOfLine(line, &pattern))
+            envPluginPatterns.append(pattern);
+    }
 }

@@ -1,9 +1,99 @@
 #include "zqSetupConsole.h"
 
+#include "shared/CDirectoryLister.h"
+#include "shared/fileOperations.h"
+#include "shared/folderCleanup.h"
+#include "shared/paths.h"
+
+namespace {
+
+constexpr int recommendedPathLength = 100;
+
+// The root as the run will use it, so that the checks test the folder the run writes into.
+QString targetFolder(const QString &root)
+{
+    QString target = toWindowsSeparators(root);
+    if (!target.endsWith(QLatin1Char('\\')))
+        target += QLatin1Char('\\');
+    return target;
+}
+
+bool isSetupInside(const QString &packageFolder, const QString &target)
+{
+    const QString setupFiles = toWindowsSeparators(packageFolder + QStringLiteral("files\\"));
+    return setupFiles.startsWith(target, Qt::CaseInsensitive);
+}
+
+bool isNoNetworkPath(const QString &target)
+{
+    return target.size() < 2 || target.at(1) == QLatin1Char(':');
+}
+
+bool hasEntries(const QString &folder)
+{
+    CDirectoryLister lister;
+    lister.open(folder, true, true, false, false);
+    return lister.next();
+}
+
+// The console announces the access rights as the window does, but leaves them as they are: the
+// window's install handler asks before it changes them, and the console has no one to ask.
+void prepareFreshInstallFolder(zqSetupConsole &engine, const QString &target)
+{
+    engine.log(QStringLiteral(
+            "The installer will change the user access rights for the ZQ folder.\n\n"
+            "It will enable the 'inherit permissions for subfolders' flag (highly "
+            "recommended/required).\n The users that have access will be set to 'EveryOne' and "
+            "'Administrators'.\n"));
+    if (!hasEntries(target))
+        return;
+    engine.log(
+            QStringLiteral("Installation folder is not empty.\nSetup will now delete ALL files and "
+                           "folders in '") +
+            target + QStringLiteral("'!\n(no matter if ZQ files or not)\n"));
+    if (engine.simulate) {
+        engine.log(QStringLiteral("Simulate: would delete ALL files and folders in '") + target +
+                   QLatin1Char('\''));
+        return;
+    }
+    deleteFolderContents(target, false, true, -1, nullptr);
+}
+
+} // namespace
+
 bool zqSetupConsole::checkTarget()
 {
     errorText.clear();
     notUpdatedHtml.clear();
-    log(QStringLiteral("This build of zqSetup cannot check a target yet."));
-    return false;
+    const QString target = targetFolder(root);
+
+    if (isSetupInside(packageFolder, target)) {
+        log(QStringLiteral("This setup application cannot be placed inside the ZQ root folder! "
+                           "Please copy the setup folder into any other folder.\n"));
+        return false;
+    }
+    if (!isUpdate && target.contains(QLatin1Char(' '))) {
+        log(QStringLiteral("It is recommended to have no spaces in the path to ZQ!\n\n"
+                           "(A plugin or render config could have problems)\n"));
+    }
+    if (target.size() > recommendedPathLength) {
+        log(QStringLiteral(
+                "It is recommended that the base path of ZQ has less than 100 characters.\n"));
+    }
+    if (!dirExists(target)) {
+        log(QStringLiteral("Unable to access directory '") + target + QStringLiteral("' !"));
+        return false;
+    }
+    if (isNoNetworkPath(target)) {
+        log(QStringLiteral("'") + target + QStringLiteral("' is not a network path!\n"));
+        return false;
+    }
+    if (isUpdate) {
+        if (isInstallation(target))
+            return true;
+        log(QStringLiteral("'") + target + QStringLiteral("' is not an Vantoq installation!\n"));
+        return false;
+    }
+    prepareFreshInstallFolder(*this, target);
+    return true;
 }

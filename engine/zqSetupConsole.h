@@ -22,6 +22,10 @@ public:
     void log(const QString &text, bool detailOnly = false, bool processEvents = false);
 
     bool init(const char *programPath);
+    void readEnvPluginPatterns();
+    bool readPackageList(const char *programPath);
+    static bool isInstallation(QString folder);
+    void readExistingInstallation(QString folder);
     bool checkTarget();
     bool run();
 

@@ -11,6 +11,7 @@
 #    define WIN32_LEAN_AND_MEAN
 #  endif
 #  include <windows.h>
+#  include <winnetwk.h>
 #  include <stdio.h>
 #  include <stdlib.h>
 #  include <string.h>
@@ -26,6 +27,7 @@
 #  include "standin/files.h"
 #  include "standin/find.h"
 #  include "standin/security.h"
+#  include "standin/network.h"
 // A UTF-16 literal: WCHAR is char16_t here, since wchar_t is 32 bits wide.
 #  define ZQ_W(s) u##s
 #endif

@@ -1,4 +1,5 @@
 #include "crc32.h"
+#include "fileOperations.h"
 
 #include "errorTexts.h"
 #include "paths.h"
@@ -287,9 +288,13 @@ void CCrc32::update(const char *data, qint64 length)
 
 bool fileCrc32(const QString &path, quint32 *crc, QString *errorText)
 {
-    const CFixedStringW500 widePath(path);
-    CFixedStringW500 longForm;
-    const WCHAR *name = widePath.length() > 240 ? longPathW(longForm, widePath) : widePath.text();
+    // A path too long for the wide form is refused (error 206), never cut into another file's.
+    CFixedStringW500 storage;
+    const WCHAR *name = zqFileOperations::win32Path(path, storage);
+    if (!name) {
+        setErrorText(errorText, openFailureText());
+        return false;
+    }
 
     std::unique_ptr<char[]> block(new (std::nothrow) char[fileBlockSize]);
     if (!block) {

@@ -270,10 +270,12 @@ bool fileInfoW(const CFixedStringW500 &path, CTimeValue *time, qint64 *size)
     return true;
 }
 
+// The folder is named by its absolute path: QDir takes a relative name relative to its own path,
+// so a relative folder would otherwise be looked for inside itself and never removed.
 bool removeDir(const QString &path)
 {
-    const QString folder = hostPath(path);
-    return QDir(folder).rmdir(folder);
+    const QDir folder(hostPath(path));
+    return folder.rmdir(folder.absolutePath());
 }
 
 QString deleteFile(const QString &path)

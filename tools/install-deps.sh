@@ -2,7 +2,8 @@
 # Installs what building and testing zqSetup needs on Debian 12 (run as root).
 set -euo pipefail
 packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools
-          g++-mingw-w64-x86-64-posix wine64 wine xz-utils zlib1g-dev libz-mingw-w64-dev)
+          g++-mingw-w64-x86-64-posix wine64 wine xz-utils zlib1g-dev libz-mingw-w64-dev
+          clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

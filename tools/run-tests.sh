@@ -3,7 +3,9 @@
 #   1. the Linux build (the Windows calls answered by the stand-in in platform/standin/);
 #   2. the same with AddressSanitizer and UndefinedBehaviorSanitizer (any report fails);
 #   3. the Windows build (mingw-w64 against the static Qt in ../shared/deps, the real Win32 API),
-#      run under Wine, leaving out the tests that need the stand-in's own hooks.
+#      run under Wine, leaving out the tests that need the stand-in's own hooks;
+#   4. the readers of the files people edit by hand, fuzzed for a few seconds each with libFuzzer
+#      (clang, with AddressSanitizer and UndefinedBehaviorSanitizer) from the seeds in fuzz/corpus.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -34,6 +36,13 @@ linux_sanitized() {
         build_and_test build-asan -DZQ_SANITIZE=ON
 }
 
+fuzz_file_readers() {
+    # Built with clang in a folder of its own: only the fuzz targets, not the rest of the tree.
+    cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DZQ_FUZZ=ON >/dev/null
+    cmake --build build-fuzz --target fuzzers -j"$jobs"
+    ctest --test-dir build-fuzz -L fuzz --no-tests=error --output-on-failure -j"$jobs"
+}
+
 windows_under_wine() {
     local qt=$top/build-win/qt5-win64
     local archive=$top/../shared/deps/qt5-win64-mingw-static.tar.xz
@@ -46,7 +55,7 @@ windows_under_wine() {
     # tests so that Wine's own services do not hold CTest's output pipes.
     export WINEPREFIX=$top/build-win/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     mkdir -p "$WINEPREFIX"
-    wineserver -p
+    wineserver -p 2>/dev/null || true # one may already serve this prefix
     wineboot -i >/dev/null 2>&1 || true
     trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
     build_and_test build-win/program -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
@@ -56,4 +65,5 @@ windows_under_wine() {
 stage "install" bash tools/install-deps.sh
 stage "linux build and tests" build_and_test build
 stage "linux sanitizer build and tests" linux_sanitized
+stage "fuzz the file readers" fuzz_file_readers
 stage "windows build and tests under wine" windows_under_wine

@@ -72,6 +72,17 @@ bool splitShareName(const std::string &name, std::string *server, std::string *s
     return true;
 }
 
+// A drive's value that begins with two separators names a share, not a host folder.
+bool takeDriveShare(ShareMapEntry *entry)
+{
+    std::string value = withSeparator(entry->folder, '/', '\\');
+    if (value.compare(0, 2, "\\\\") != 0)
+        return true;
+    dropTrailing(&value, '\\');
+    entry->folder.clear();
+    return splitShareName(value, &entry->server, &entry->share);
+}
+
 bool parseShareMapEntry(const std::string &text, ShareMapEntry *entry)
 {
     const size_t equals = text.find('=');
@@ -84,7 +95,9 @@ bool parseShareMapEntry(const std::string &text, ShareMapEntry *entry)
     if (name.empty() || entry->folder.empty())
         return false;
     entry->drive = driveLetter(name);
-    return entry->drive || splitShareName(name, &entry->server, &entry->share);
+    if (entry->drive)
+        return takeDriveShare(entry);
+    return splitShareName(name, &entry->server, &entry->share);
 }
 
 int octalDigit(char c)
@@ -183,6 +196,16 @@ std::vector<std::string> componentsOf(const std::string &rest)
     return components;
 }
 
+// The host folder of a share: its entry in the map, else its mount.
+std::string shareFolder(const std::vector<ShareMapEntry> &entries, const std::string &server,
+                        const std::string &share)
+{
+    const std::string folder = shareFolderFromMap(entries, server, share);
+    if (!folder.empty())
+        return folder;
+    return shareFolderFromMountTable(readWholeFile("/proc/self/mounts"), server, share);
+}
+
 void startAtShare(const std::string &path, PathStart *start)
 {
     const std::vector<std::string> parts = split(path.substr(2), '\\');
@@ -190,11 +213,7 @@ void startAtShare(const std::string &path, PathStart *start)
         start->error = ERROR_BAD_NETPATH;
         return;
     }
-    start->base = shareFolderFromMap(parseShareMap(shareMapValue()), parts[0], parts[1]);
-    if (start->base.empty()) {
-        start->base = shareFolderFromMountTable(readWholeFile("/proc/self/mounts"), parts[0],
-                                                parts[1]);
-    }
+    start->base = shareFolder(parseShareMap(shareMapValue()), parts[0], parts[1]);
     if (start->base.empty()) {
         start->error = ERROR_BAD_NETPATH;
         return;
@@ -203,15 +222,23 @@ void startAtShare(const std::string &path, PathStart *start)
     start->components = componentsOf(path.substr(std::min(restAt, path.size())));
 }
 
+// A drive on a share that maps nowhere fails as the share does, like a mapped drive whose server
+// is gone.
 void startAtDrive(const std::string &path, PathStart *start)
 {
     const char drive = driveLetter(path.substr(0, 2));
-    start->base = driveFolderFromMap(parseShareMap(shareMapValue()), drive);
-    if (start->base.empty()) {
-        start->error = ERROR_PATH_NOT_FOUND;
-        return;
+    const std::vector<ShareMapEntry> entries = parseShareMap(shareMapValue());
+    std::string server;
+    std::string share;
+    if (driveShareFromMap(entries, drive, &server, &share)) {
+        start->base = shareFolder(entries, server, share);
+        start->error = start->base.empty() ? ERROR_BAD_NETPATH : ERROR_SUCCESS;
+    } else {
+        start->base = driveFolderFromMap(entries, drive);
+        start->error = start->base.empty() ? ERROR_PATH_NOT_FOUND : ERROR_SUCCESS;
     }
-    start->components = componentsOf(path.substr(2));
+    if (start->error == ERROR_SUCCESS)
+        start->components = componentsOf(path.substr(2));
 }
 
 PathStart startOf(const std::string &path)
@@ -437,15 +464,40 @@ std::string shareFolderFromMap(const std::vector<ShareMapEntry> &entries,
     return std::string();
 }
 
-std::string driveFolderFromMap(const std::vector<ShareMapEntry> &entries, char drive)
+namespace {
+
+const ShareMapEntry *firstDriveEntry(const std::vector<ShareMapEntry> &entries, char drive)
 {
     if (drive >= 'a' && drive <= 'z')
         drive = static_cast<char>(drive - 0x20);
     for (const ShareMapEntry &entry : entries) {
         if (drive && entry.drive == drive)
-            return entry.folder;
+            return &entry;
     }
-    return std::string();
+    return nullptr;
+}
+
+} // namespace
+
+std::string driveFolderFromMap(const std::vector<ShareMapEntry> &entries, char drive)
+{
+    const ShareMapEntry *entry = firstDriveEntry(entries, drive);
+    if (!entry)
+        return std::string();
+    if (entry->folder.empty())
+        return shareFolderFromMap(entries, entry->server, entry->share);
+    return entry->folder;
+}
+
+bool driveShareFromMap(const std::vector<ShareMapEntry> &entries, char drive, std::string *server,
+                       std::string *share)
+{
+    const ShareMapEntry *entry = firstDriveEntry(entries, drive);
+    if (!entry || !entry->folder.empty())
+        return false;
+    *server = entry->server;
+    *share = entry->share;
+    return true;
 }
 
 std::vector<MountEntry> parseMountTable(const std::string &text)

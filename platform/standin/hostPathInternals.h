@@ -10,13 +10,15 @@
 
 namespace ZqStandin {
 
-// One NAME=FOLDER entry of the share map variable: either a drive letter or a server and share.
+// One NAME=FOLDER entry of the share map variable: a share on a host folder, a drive letter on a
+// host folder, or a drive letter on a share ("Z:=\\server\share"), which maps wherever that share
+// does.
 struct ShareMapEntry
 {
     char drive = 0; // 'A'..'Z' for a drive entry, 0 for a share entry
-    std::string server;
+    std::string server; // of a share entry, or of the share a drive entry names
     std::string share;
-    std::string folder;
+    std::string folder; // empty for a drive entry that names a share
 };
 
 // Entries in their order; malformed ones and ones with an empty part are left out.
@@ -26,7 +28,13 @@ std::vector<ShareMapEntry> parseShareMap(const std::string &value);
 // case), or empty.
 std::string shareFolderFromMap(const std::vector<ShareMapEntry> &entries,
                                const std::string &server, const std::string &share);
+// The host folder of the first entry for that drive (either case); for a drive that names a share,
+// the folder the map gives that share. Empty when the map has neither.
 std::string driveFolderFromMap(const std::vector<ShareMapEntry> &entries, char drive);
+
+// Whether the first entry for that drive names a share; if so, the share's two names.
+bool driveShareFromMap(const std::vector<ShareMapEntry> &entries, char drive, std::string *server,
+                       std::string *share);
 
 struct MountEntry
 {

@@ -155,11 +155,6 @@ constexpr SECURITY_INFORMATION DACL_SECURITY_INFORMATION = 0x00000004;
 constexpr SECURITY_INFORMATION SACL_SECURITY_INFORMATION = 0x00000008;
 
 // The security calls' own error codes.
-constexpr DWORD ERROR_UNKNOWN_REVISION = 1305;
-constexpr DWORD ERROR_REVISION_MISMATCH = 1306;
-constexpr DWORD ERROR_INVALID_ACL = 1336;
-constexpr DWORD ERROR_INVALID_SID = 1337;
-constexpr DWORD ERROR_INVALID_SECURITY_DESCR = 1338;
 constexpr DWORD RPC_S_SERVER_UNAVAILABLE = 1722;
 
 // Size protocol: a *cbSid too small (0 with a null sid, for the size alone) fails with

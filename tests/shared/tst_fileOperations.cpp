@@ -76,6 +76,7 @@ private slots:
 
     void createNestedFolders();
     void createExistingFolder();
+    void removeFolderByRelativeName();
     void createRefusedByFile_data();
     void createRefusedByFile();
 
@@ -269,6 +270,17 @@ void tst_fileOperations::createExistingFolder()
     QVERIFY(createDir(m_tree->path("a")));
     QVERIFY(createDir(m_tree->path("a\\")));
     QVERIFY(createDir(QStringLiteral("C:\\")));
+}
+
+void tst_fileOperations::removeFolderByRelativeName()
+{
+    QVERIFY(m_tree->makeFolder("empty"));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QString(m_tree->root()).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+    const bool removed = removeDir(QStringLiteral("empty"));
+    QDir::setCurrent(previous);
+    QVERIFY(removed);
+    QVERIFY(!dirExists(m_tree->path("empty")));
 }
 
 void tst_fileOperations::createRefusedByFile_data()

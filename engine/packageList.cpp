@@ -1,0 +1,386 @@
+#include "zqSetupConsole.h"
+
+#include "packageListParser.h"
+#include "programFolderLookup.h"
+#include "shared/crc32.h"
+#include "shared/fileOperations.h"
+#include "shared/hostPaths.h"
+#include "shared/paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <limits>
+
+namespace {
+
+struct KeyPrefix
+{
+    const char *prefix;
+    zqPackageLine::Kind kind;
+};
+
+// Keys are prefixes, tested in this order: "thisVersionFrom" must come before "thisVersion", and
+// whatever begins with "Update" is the "Update" key.
+const KeyPrefix keyPrefixes[] = {
+    { "Update", zqPackageLine::Update },
+    { "thisVersionFrom", zqPackageLine::ThisVersionFrom },
+    { "thisVersion", zqPackageLine::ThisVersion },
+    { "ClearLogFiles", zqPackageLine::ClearLogFiles },
+    { "Delete", zqPackageLine::Delete },
+    { "Copy", zqPackageLine::Copy },
+};
+
+const char *const clientEndings[] = { "/zqClient", "/zqClientconsole", "/zqClient.exe",
+                                      "/zqClientconsole.exe" };
+const char *const serverEndings[] = { "/zqServer", "/zqServerconsole", "/zqServer.exe",
+                                      "/zqServerconsole.exe" };
+
+// Package files are checksummed a block at a time: they may be far larger than memory allows.
+constexpr int checksumBlockSize = 1 << 20;
+
+QByteArray beforeFirstNul(const QByteArray &bytes)
+{
+    const int nul = bytes.indexOf('\0');
+    return nul < 0 ? bytes : bytes.left(nul);
+}
+
+QString lineText(const QByteArray &line)
+{
+    return QString::fromUtf8(beforeFirstNul(line)).trimmed();
+}
+
+zqPackageLine::Kind kindOfLine(const QString &text)
+{
+    for (const KeyPrefix &key : keyPrefixes) {
+        if (text.startsWith(QLatin1String(key.prefix), Qt::CaseInsensitive))
+            return key.kind;
+    }
+    return zqPackageLine::Ignored;
+}
+
+QString valueOfLine(const QString &text)
+{
+    const int equals = text.indexOf(QLatin1Char('='));
+    return equals < 0 ? text : text.mid(equals + 1).trimmed();
+}
+
+// A CRC-32 with its top bit set is only checked when written as its negative 32-bit value; a
+// value beyond the signed range, like text that is no number, asks for no check.
+int checksumOf(const QString &text)
+{
+    bool isNumber = false;
+    const qlonglong value = text.toLongLong(&isNumber, 16);
+    if (!isNumber || value < std::numeric_limits<qint32>::min() ||
+        value > std::numeric_limits<qint32>::max()) {
+        return 0;
+    }
+    return static_cast<int>(value);
+}
+
+void splitEntry(zqPackageLine *line)
+{
+    const QString &value = line->value;
+    line->entry.isFolder = value.startsWith(QLatin1Char('1'));
+    QString path = value;
+    const int flagEnd = value.indexOf(QLatin1Char(';'));
+    if (flagEnd >= 0) {
+        const QString rest = value.mid(flagEnd + 1);
+        const int checksumStart =
+                line->kind == zqPackageLine::Copy ? rest.indexOf(QLatin1Char(';')) : -1;
+        if (checksumStart > 0) {
+            path = rest.left(checksumStart).trimmed();
+            line->entry.crc32 = checksumOf(rest.mid(checksumStart + 1).trimmed());
+        } else {
+            path = rest.trimmed();
+        }
+    }
+    line->writtenPath = path;
+    line->entry.path = toWindowsSeparators(path);
+    line->pathIsSafe = isSafePackagePath(path);
+}
+
+bool endsWithAny(const QString &path, const char *const (&endings)[4])
+{
+    for (const char *ending : endings) {
+        if (path.endsWith(QLatin1String(ending), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool containsAny(const QString &path, const QStringList &patterns)
+{
+    for (const QString &pattern : patterns) {
+        if (path.contains(pattern, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+void notePackageContent(zqSetupConsole &engine, const QString &writtenPath)
+{
+    if (endsWithAny(writtenPath, clientEndings)) {
+        engine.packageHasClient = true;
+    } else if (endsWithAny(writtenPath, serverEndings)) {
+        engine.packageHasServer = true;
+    } else if (writtenPath.contains(QLatin1String("_submitplugins"), Qt::CaseInsensitive) &&
+               !containsAny(writtenPath, engine.envPluginPatterns)) {
+        engine.updatedSubmitPlugins.append(fileNameOfPath(writtenPath));
+    }
+}
+
+void resetPackageState(zqSetupConsole &engine)
+{
+    engine.isUpdate = false;
+    engine.packageHasClient = false;
+    engine.packageHasServer = false;
+    engine.reinstallMode = false;
+    engine.clearLogFiles = false;
+    engine.thisVersion.clear();
+    engine.thisVersionFrom.clear();
+    engine.updatedSubmitPlugins.clear();
+    engine.deleteList.clear();
+    engine.copyList.clear();
+    engine.macFileList.clear();
+}
+
+QString folderThreeLevelsUp(const char *programPath)
+{
+    CFixedString250 folder = zqEngineStart::runningProgramFolder(programPath);
+    for (int level = 0; level < 3; ++level)
+        folder = parentDirA(folder);
+    return folder.toQString();
+}
+
+QString unloadableListText(const QString &name, const QFile &file, const QString &path)
+{
+    return QStringLiteral("Unable to load config file ") + name + QStringLiteral("!\n") +
+           file.errorString() + QStringLiteral(".\n") + path +
+           QStringLiteral(".\n\nInstallation aborted!");
+}
+
+QString packageFilePath(const zqSetupConsole &engine, const zqFileEntry &entry)
+{
+    return engine.packageFolder + QStringLiteral("files\\") + entry.path;
+}
+
+bool packageFileCrc32(const QString &path, quint32 *crc)
+{
+    QFile file(hostPath(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    QByteArray block(checksumBlockSize, Qt::Uninitialized);
+    CCrc32 sum;
+    for (;;) {
+        const qint64 count = file.read(block.data(), block.size());
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        sum.update(block.constData(), count);
+    }
+    *crc = sum.value();
+    return true;
+}
+
+// The package must hold every file of its list, each one intact.
+bool checkPackageFile(zqSetupConsole &engine, const zqFileEntry &entry)
+{
+    const QString path = packageFilePath(engine, entry);
+    if (!QFileInfo::exists(hostPath(path))) {
+        engine.errorText = QStringLiteral("This update misses some files, please re-download "
+                                          "and/or re-extract!\n\nFile Missing: ") +
+                           entry.path;
+        return false;
+    }
+    if (entry.crc32 == 0)
+        return true;
+    quint32 crc = 0;
+    if (!packageFileCrc32(path, &crc)) {
+        engine.errorText = QStringLiteral("Unable to read file, please re-download and/or "
+                                          "re-extract!\n\nFile: ") +
+                           entry.path;
+        return false;
+    }
+    if (static_cast<int>(crc) != entry.crc32) {
+        engine.errorText = QStringLiteral("Wrong CRC checksum, please re-download and/or "
+                                          "re-extract!\n\nFile broken: ") +
+                           entry.path;
+        return false;
+    }
+    return true;
+}
+
+// A hand-edited list could otherwise make the run copy or delete outside the root.
+bool refuseUnsafePath(zqSetupConsole &engine, const zqPackageLine &line)
+{
+    if (line.pathIsSafe)
+        return false;
+    engine.errorText = QStringLiteral("Invalid path in config file zqs.dat!\n") + line.text +
+                       QStringLiteral("\n\nInstallation aborted!");
+    return true;
+}
+
+bool applyCopyLine(zqSetupConsole &engine, const zqPackageLine &line)
+{
+    if (refuseUnsafePath(engine, line))
+        return false;
+    notePackageContent(engine, line.writtenPath);
+    engine.copyList.append(line.entry);
+    return line.entry.isFolder || checkPackageFile(engine, line.entry);
+}
+
+bool applyLine(zqSetupConsole &engine, const zqPackageLine &line)
+{
+    switch (line.kind) {
+    case zqPackageLine::Ignored:
+        return true;
+    case zqPackageLine::Update:
+        engine.isUpdate = line.switchedOn;
+        return true;
+    case zqPackageLine::ThisVersionFrom:
+        engine.thisVersionFrom = line.value;
+        return true;
+    case zqPackageLine::ThisVersion:
+        engine.thisVersion = line.value;
+        return true;
+    case zqPackageLine::ClearLogFiles:
+        engine.clearLogFiles = line.switchedOn;
+        return true;
+    case zqPackageLine::Delete:
+        if (refuseUnsafePath(engine, line))
+            return false;
+        engine.deleteList.append(line.entry);
+        return true;
+    case zqPackageLine::Copy:
+        return applyCopyLine(engine, line);
+    }
+    return true;
+}
+
+bool readMacFileList(zqSetupConsole &engine)
+{
+    const QString path = engine.packageFolder + QStringLiteral("zqs_mac.dat");
+    QFile file(hostPath(path));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        engine.errorText = unloadableListText(QStringLiteral("zqs_mac.dat"), file, path);
+        return false;
+    }
+    engine.macFileList = parseMacFileList(file.readAll());
+    return true;
+}
+
+} // namespace
+
+zqPackageLine parsePackageLine(const QByteArray &bytes)
+{
+    zqPackageLine line;
+    line.text = lineText(bytes);
+    if (line.text.isEmpty() || line.text.contains(QLatin1String("UpdateInfo"), Qt::CaseInsensitive))
+        return line;
+    line.kind = kindOfLine(line.text);
+    line.value = valueOfLine(line.text);
+    switch (line.kind) {
+    case zqPackageLine::Update:
+    case zqPackageLine::ClearLogFiles:
+        line.switchedOn = line.value != QLatin1String("0");
+        break;
+    case zqPackageLine::ThisVersionFrom:
+        line.value.replace(QLatin1String("+"), QLatin1String("(+ all higher versions)"));
+        break;
+    case zqPackageLine::Delete:
+    case zqPackageLine::Copy:
+        splitEntry(&line);
+        break;
+    case zqPackageLine::ThisVersion:
+    case zqPackageLine::Ignored:
+        break;
+    }
+    return line;
+}
+
+static bool onlyDotsAndBlanks(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c != QLatin1Char('.') && c != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+bool isSafePackagePath(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('\\')) || path.startsWith(QLatin1Char('/')) ||
+        path.contains(QLatin1Char(':'))) {
+        return false;
+    }
+    // Windows drops trailing dots and blanks from a name, so ". " or ".. " would still mean the
+    // folder itself or its parent: a name of dots and blanks alone is refused.
+    const QStringList components = toWindowsSeparators(path).split(QLatin1Char('\\'));
+    for (const QString &component : components) {
+        if (component.contains(QLatin1Char('.')) && onlyDotsAndBlanks(component))
+            return false;
+    }
+    return true;
+}
+
+QList<QByteArray> parseMacFileList(const QByteArray &bytes)
+{
+    QList<QByteArray> pieces = bytes.split('\n');
+    for (QByteArray &piece : pieces)
+        piece = piece.trimmed();
+    return pieces;
+}
+
+bool envPluginPatternOfLine(const QByteArray &line, QString *pattern)
+{
+    const QString text = lineText(line);
+    if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
+        return false;
+    *pattern = text;
+    return true;
+}
+
+QStringList parseEnvPluginPatterns(const QByteArray &bytes)
+{
+    QStringList patterns;
+    QString pattern;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (envPluginPatternOfLine(line, &pattern))
+            patterns.append(pattern);
+    }
+    return patterns;
+}
+
+bool zqSetupConsole::readPackageList(const char *programPath)
+{
+    const QString firstPath = packageFolder + QStringLiteral("zqs.dat");
+    QString path = firstPath;
+    if (!fileExists(path)) {
+        packageFolder = folderThreeLevelsUp(programPath);
+        path = packageFolder + QStringLiteral("zqs.dat");
+        if (!fileExists(path)) {
+            errorText = QStringLiteral("Unable to find config file zqs.dat!\n") + firstPath +
+                        QStringLiteral(".\n") + path + QStringLiteral(".\n\nInstallation aborted!");
+            return false;
+        }
+    }
+
+    QFile list(hostPath(path));
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        errorText = unloadableListText(QStringLiteral("zqs.dat"), list, path);
+        return false;
+    }
+    resetPackageState(*this);
+    readEnvPluginPatterns();
+
+    // Every line read holds at least its line end; an empty answer is the end or a read error,
+    // and either ends the list.
+    for (QByteArray line = list.readLine(); !line.isEmpty(); line = list.readLine()) {
+        if (!applyLine(*this, parsePackageLine(line)))
+            return false;
+    }
+    list.close();
+    return readMacFileList(*this);
+}

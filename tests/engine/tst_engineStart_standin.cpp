@@ -1,0 +1,93 @@
+// Starting the engine from a drive letter: the stand-in's share map plays the mapped drives.
+#include "engine/zqSetupConsole.h"
+#include "platform/win32.h"
+#include "shared/paths.h"
+#include "support/packageBuilder.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using zqTestFixtures::PackageBuilder;
+using zqTestFixtures::ProgramFolderOverride;
+
+class tst_engineStart_standin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void programOnADrive_data();
+    void programOnADrive();
+    void unreachableShareStillNamesTheShare();
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_savedShares;
+    bool m_hadShares = false;
+};
+
+void tst_engineStart_standin::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_hadShares = qEnvironmentVariableIsSet(zqShareMapVariable);
+    m_savedShares = qgetenv(zqShareMapVariable);
+    const QByteArray host = m_dir.path().toUtf8();
+    qputenv(zqShareMapVariable, "Y:=\\\\srv\\pkg;\\\\srv\\pkg=" + host + ";Z:=" + host +
+                                        ";W:=//srv/pkg/;X:=\\\\gone\\share");
+    PackageBuilder package(QStringLiteral("\\\\srv\\pkg\\setups\\9.2"));
+    package.line("thisVersion=9.2");
+    QVERIFY(package.write());
+}
+
+void tst_engineStart_standin::cleanup()
+{
+    if (m_hadShares)
+        qputenv(zqShareMapVariable, m_savedShares);
+    else
+        qunsetenv(zqShareMapVariable);
+}
+
+void tst_engineStart_standin::programOnADrive_data()
+{
+    QTest::addColumn<QString>("programFolder");
+    QTest::addColumn<QString>("packageFolder");
+
+    QTest::newRow("mapped drive") << QStringLiteral("Y:\\setups\\9.2\\")
+                                  << QStringLiteral("\\\\srv\\pkg\\setups\\9.2\\");
+    QTest::newRow("mapped drive in lower case, slashes")
+            << QStringLiteral("y:/setups/9.2/") << QStringLiteral("\\\\srv\\pkg\\setups\\9.2\\");
+    QTest::newRow("drive mapped with slashes")
+            << QStringLiteral("W:\\setups\\9.2\\") << QStringLiteral("\\\\srv\\pkg\\setups\\9.2\\");
+    QTest::newRow("local drive") << QStringLiteral("Z:\\setups\\9.2\\")
+                                 << QStringLiteral("Z:\\setups\\9.2\\");
+    QTest::newRow("network path") << QStringLiteral("\\\\srv\\pkg\\setups\\9.2\\")
+                                  << QStringLiteral("\\\\srv\\pkg\\setups\\9.2\\");
+}
+
+void tst_engineStart_standin::programOnADrive()
+{
+    QFETCH(QString, programFolder);
+    const ProgramFolderOverride program(programFolder);
+    zqSetupConsole engine;
+    QVERIFY2(engine.init("zqSetup.exe"), qPrintable(engine.errorText));
+    QTEST(engine.packageFolder, "packageFolder");
+    QCOMPARE(engine.thisVersion, QStringLiteral("9.2"));
+}
+
+// A remembered connection whose server is gone still gives the share's name.
+void tst_engineStart_standin::unreachableShareStillNamesTheShare()
+{
+    const ProgramFolderOverride program(QStringLiteral("X:\\tools\\setups\\9.2\\"));
+    zqSetupConsole engine;
+    QVERIFY(!engine.init("zqSetup.exe"));
+    QCOMPARE(engine.errorText,
+             QStringLiteral("Unable to find config file zqs.dat!\n"
+                            "\\\\gone\\share\\tools\\setups\\9.2\\zqs.dat.\nX:\\zqs.dat.\n\n"
+                            "Installation aborted!"));
+    QCOMPARE(engine.packageFolder, QStringLiteral("X:\\"));
+}
+
+QTEST_GUILESS_MAIN(tst_engineStart_standin)
+#include "tst_engineStart_standin.moc"

@@ -1,0 +1,645 @@
+// Reading a package's lists: the keys of "zqs.dat", its entries and their checks, the program and
+// plug-in detection, "zqs_mac.dat", the search for the list and what hand-edited lists may hold.
+#include "engine/packageListParser.h"
+#include "engine/zqSetupConsole.h"
+#include "shared/crc32.h"
+#include "shared/hostPaths.h"
+#include "shared/paths.h"
+#include "support/packageBuilder.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using zqTestFixtures::bytesOf;
+using zqTestFixtures::checksumOf;
+using zqTestFixtures::checksumText;
+using zqTestFixtures::PackageBuilder;
+using zqTestFixtures::ProgramFolderOverride;
+
+namespace {
+
+QStringList pathsOf(const QList<zqFileEntry> &entries)
+{
+    QStringList paths;
+    for (const zqFileEntry &entry : entries)
+        paths.append(entry.path);
+    return paths;
+}
+
+QString missingFileText(const QString &path)
+{
+    return QStringLiteral("This update misses some files, please re-download and/or "
+                          "re-extract!\n\nFile Missing: ") +
+           path;
+}
+
+QString brokenFileText(const QString &path)
+{
+    return QStringLiteral("Wrong CRC checksum, please re-download and/or re-extract!\n\n"
+                          "File broken: ") +
+           path;
+}
+
+QString unsafePathText(const QString &line)
+{
+    return QStringLiteral("Invalid path in config file zqs.dat!\n") + line +
+           QStringLiteral("\n\nInstallation aborted!");
+}
+
+} // namespace
+
+class tst_packageList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void keys_data();
+    void keys();
+    void checksums_data();
+    void checksums();
+    void entryValues_data();
+    void entryValues();
+    void programDetection_data();
+    void programDetection();
+    void submissionPluginsAgainstPatterns();
+    void updateInfoLinesAreSkippedWhole();
+    void missingFileStopsAtItsLine();
+    void brokenFileGivesTheChecksumText();
+    void unreadableFileGivesTheReadText();
+    void fileAbove2GiBIsVerifiedInBlocks();
+    void macList_data();
+    void macList();
+    void missingMacListStopsTheRead();
+    void listFoundThreeLevelsAboveTheProgram();
+    void listFoundNowhere();
+    void readingAgainStartsAfresh();
+    void unsafePathsAreRefused_data();
+    void unsafePathsAreRefused();
+    void safePathsPass_data();
+    void safePathsPass();
+    void handEditedListsGiveAnAnswer_data();
+    void handEditedListsGiveAnAnswer();
+    void junkLinesParse_data();
+    void junkLinesParse();
+
+private:
+    bool readList(const PackageBuilder &package);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ProgramFolderOverride> m_program;
+    std::unique_ptr<zqSetupConsole> m_engine;
+    QString m_folder;
+};
+
+void tst_packageList::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_folder = toWindowsSeparators(m_dir->path());
+    // Three levels above this program folder lies m_folder\program\, which holds no list.
+    m_program = std::make_unique<ProgramFolderOverride>(m_folder +
+                                                        QStringLiteral("\\program\\a\\b\\c\\"));
+    m_engine = std::make_unique<zqSetupConsole>();
+}
+
+void tst_packageList::cleanup()
+{
+    m_engine.reset();
+    m_program.reset();
+    m_dir.reset();
+}
+
+bool tst_packageList::readList(const PackageBuilder &package)
+{
+    if (!package.write())
+        return false;
+    m_engine->packageFolder = package.folder();
+    return m_engine->readPackageList("zqSetup.exe");
+}
+
+void tst_packageList::keys_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<bool>("isUpdate");
+    QTest::addColumn<bool>("clearLogFiles");
+    QTest::addColumn<QString>("thisVersion");
+    QTest::addColumn<QString>("thisVersionFrom");
+
+    QTest::newRow("Update 1") << QByteArray("Update=1") << true << false << ""
+                              << "";
+    QTest::newRow("Update 0") << QByteArray("Update=1\nUpdate=0") << false << false << ""
+                              << "";
+    QTest::newRow("Update 00") << QByteArray("Update=00") << true << false << ""
+                               << "";
+    QTest::newRow("Update empty value") << QByteArray("Update=") << true << false << ""
+                                        << "";
+    QTest::newRow("Update without '='") << QByteArray("Update") << true << false << ""
+                                        << "";
+    QTest::newRow("Update lower case") << QByteArray("Update=1\nupdate=0") << false << false << ""
+                                       << "";
+    QTest::newRow("Update blanks around '='")
+            << QByteArray("Update=1\n  Update = 0  ") << false << false << ""
+            << "";
+    QTest::newRow("Updated=1 counts as Update") << QByteArray("Updated=1") << true << false << ""
+                                                << "";
+    QTest::newRow("UpdateFlag=0 counts as Update")
+            << QByteArray("UpdateFlag=1\nUpdateFlag=0") << false << false << ""
+            << "";
+    QTest::newRow("ClearLogFiles 1") << QByteArray("ClearLogFiles=1") << false << true << ""
+                                     << "";
+    QTest::newRow("ClearLogFiles 0")
+            << QByteArray("ClearLogFiles=1\nclearlogfiles = 0") << false << false << ""
+            << "";
+    QTest::newRow("thisVersion") << QByteArray("thisVersion= 9.2.1 ") << false << false << "9.2.1"
+                                 << "";
+    QTest::newRow("thisVersionFrom with '+'")
+            << QByteArray("thisVersionFrom=9.1.20+") << false << false << ""
+            << "9.1.20(+ all higher versions)";
+    QTest::newRow("thisVersionFrom with two '+'")
+            << QByteArray("THISVERSIONFROM=8.0+, 9.0+") << false << false << ""
+            << "8.0(+ all higher versions), 9.0(+ all higher versions)";
+    QTest::newRow("Mac line ignored") << QByteArray("Mac=1\nMacUpdate=1") << false << false << ""
+                                      << "";
+    QTest::newRow("unknown key ignored") << QByteArray("Version=1\nfoo") << false << false << ""
+                                         << "";
+    QTest::newRow("CR LF line ends")
+            << QByteArray("Update=1\r\nUpdate=0\r\nthisVersion=9.3\r\n") << false << false << "9.3"
+            << "";
+}
+
+void tst_packageList::keys()
+{
+    QFETCH(QByteArray, list);
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.listBytes(list);
+    QVERIFY(readList(package));
+    QTEST(m_engine->isUpdate, "isUpdate");
+    QTEST(m_engine->clearLogFiles, "clearLogFiles");
+    QTEST(m_engine->thisVersion, "thisVersion");
+    QTEST(m_engine->thisVersionFrom, "thisVersionFrom");
+    QVERIFY(m_engine->copyList.isEmpty() && m_engine->deleteList.isEmpty());
+}
+
+void tst_packageList::checksums_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QByteArray>("checksum");
+    QTest::addColumn<int>("crc32");
+    QTest::addColumn<bool>("matches");
+
+    const quint32 abc = checksumOf("abc");           // 352441c2: top bit clear
+    const quint32 topBitSet = checksumOf("package"); // de686795: read as a negative number
+    QVERIFY(topBitSet & 0x80000000u);
+
+    QTest::newRow("right checksum") << QByteArray("abc") << checksumText(abc) << int(abc) << true;
+    QTest::newRow("right checksum in capitals")
+            << QByteArray("abc") << QByteArray("352441C2") << int(abc) << true;
+    QTest::newRow("wrong checksum") << QByteArray("abd") << checksumText(abc) << int(abc) << false;
+    QTest::newRow("top bit set written negative")
+            << QByteArray("package") << checksumText(topBitSet) << int(topBitSet) << true;
+    QTest::newRow("top bit set written negative, wrong file")
+            << QByteArray("packagf") << checksumText(topBitSet) << int(topBitSet) << false;
+    QTest::newRow("-1 against FFFFFFFF")
+            << QByteArray("\xff\xff\xff\xff", 4) << QByteArray("-1") << -1 << true;
+    QTest::newRow("-1 against another checksum")
+            << QByteArray("abc") << QByteArray("-1") << -1 << false;
+    QTest::newRow("0 means no check") << QByteArray("abc") << QByteArray("0") << 0 << true;
+    QTest::newRow("above 7FFFFFFF unsigned means no check")
+            << QByteArray("package") << QByteArray::number(topBitSet, 16) << 0 << true;
+    QTest::newRow("FFFFFFFF unsigned means no check")
+            << QByteArray("\xff\xff\xff\xff", 4) << QByteArray("ffffffff") << 0 << true;
+    QTest::newRow("below -80000000 means no check")
+            << QByteArray("abc") << QByteArray("-80000001") << 0 << true;
+    QTest::newRow("-80000000 is checked")
+            << QByteArray("abc") << QByteArray("-80000000") << int(0x80000000u) << false;
+    QTest::newRow("not hexadecimal means no check")
+            << QByteArray("abc") << QByteArray("xyz") << 0 << true;
+    QTest::newRow("number followed by junk means no check")
+            << QByteArray("abc") << QByteArray("352441c2 ok") << 0 << true;
+    QTest::newRow("plus sign") << QByteArray("abc") << QByteArray("+352441c2") << int(abc) << true;
+}
+
+void tst_packageList::checksums()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QByteArray, checksum);
+    QFETCH(int, crc32);
+    QFETCH(bool, matches);
+
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.content("bin/data.bin", contents).line("Copy=0;bin/data.bin; " + checksum + " ");
+    QCOMPARE(readList(package), matches);
+    QCOMPARE(m_engine->copyList.size(), 1);
+    QCOMPARE(m_engine->copyList.at(0).crc32, crc32);
+    QCOMPARE(m_engine->errorText,
+             matches ? QString() : brokenFileText(QStringLiteral("bin\\data.bin")));
+}
+
+void tst_packageList::entryValues_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("isCopy");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("isFolder");
+    QTest::addColumn<int>("crc32");
+
+    QTest::newRow("Copy file") << QByteArray("Copy=0;a/b.txt") << true << "a\\b.txt" << false << 0;
+    QTest::newRow("Copy folder not in the package")
+            << QByteArray("Copy=1;not/there") << true << "not\\there" << true << 0;
+    QTest::newRow("Copy folder with a checksum is not checked")
+            << QByteArray("Copy=1;not/there;1234") << true << "not\\there" << true << 0x1234;
+    QTest::newRow("Copy flag other than 1 is a file")
+            << QByteArray("Copy=x;a/b.txt") << true << "a\\b.txt" << false << 0;
+    QTest::newRow("Copy without ';' takes the whole value")
+            << QByteArray("Copy=a/b.txt") << true << "a\\b.txt" << false << 0;
+    QTest::newRow("Copy blanks around the parts")
+            << QByteArray("copy = 0 ;  a/b.txt  ;  0  ") << true << "a\\b.txt" << false << 0;
+    QTest::newRow("Copy two ';' in a row keeps them in the path")
+            << QByteArray("Copy=0;;1234") << true << ";1234" << false << 0;
+    QTest::newRow("Delete file") << QByteArray("Delete=0;old/x.dll") << false << "old\\x.dll"
+                                 << false << 0;
+    QTest::newRow("Delete folder") << QByteArray("DELETE=1;old") << false << "old" << true << 0;
+    QTest::newRow("Delete with a second ';'")
+            << QByteArray("Delete=0;old/a;1234") << false << "old\\a;1234" << false << 0;
+}
+
+void tst_packageList::entryValues()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, isCopy);
+    QFETCH(QString, path);
+
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.content("a/b.txt", "b").content(";1234", "not 1234").line(line);
+    QVERIFY2(readList(package), qPrintable(m_engine->errorText));
+    const QList<zqFileEntry> &entries = isCopy ? m_engine->copyList : m_engine->deleteList;
+    QCOMPARE(entries.size(), 1);
+    QVERIFY((isCopy ? m_engine->deleteList : m_engine->copyList).isEmpty());
+    QCOMPARE(entries.at(0).path, path);
+    QTEST(entries.at(0).isFolder, "isFolder");
+    QTEST(entries.at(0).crc32, "crc32");
+}
+
+void tst_packageList::programDetection_data()
+{
+    QTest::addColumn<QByteArrayList>("paths");
+    QTest::addColumn<bool>("hasClient");
+    QTest::addColumn<bool>("hasServer");
+    QTest::addColumn<QStringList>("plugins");
+
+    QTest::newRow("client program")
+            << QByteArrayList{ "bin/win/zqClient.exe" } << true << false << QStringList();
+    QTest::newRow("client console without extension")
+            << QByteArrayList{ "bin/lx64/zqClientconsole" } << true << false << QStringList();
+    QTest::newRow("client in capitals")
+            << QByteArrayList{ "bin/win/ZQCLIENT.EXE" } << true << false << QStringList();
+    QTest::newRow("server program")
+            << QByteArrayList{ "bin/win/zqServer.exe" } << false << true << QStringList();
+    QTest::newRow("server console")
+            << QByteArrayList{ "bin/win/zqServerconsole.exe" } << false << true << QStringList();
+    QTest::newRow("both programs") << QByteArrayList{ "bin/win/zqServer.exe", "bin/zqClient" }
+                                   << true << true << QStringList();
+    QTest::newRow("client inside a plug-in folder is no plug-in")
+            << QByteArrayList{ "render_apps/_submitplugins/x/zqClient.exe" } << true << false
+            << QStringList();
+    QTest::newRow("program name without folder")
+            << QByteArrayList{ "zqClient.exe" } << false << false << QStringList();
+    QTest::newRow("longer name") << QByteArrayList{ "bin/win/zqClient.exe.bak" } << false << false
+                                 << QStringList();
+    QTest::newRow("backslash path sets neither")
+            << QByteArrayList{ "bin\\win\\zqClient.exe", "bin\\win\\zqServer.exe" } << false
+            << false << QStringList();
+    QTest::newRow("backslash plug-in path cut to its name")
+            << QByteArrayList{ "render_apps\\_submitplugins\\Maya\\submit.py" } << false << false
+            << QStringList{ "submit.py" };
+}
+
+void tst_packageList::programDetection()
+{
+    QFETCH(QByteArrayList, paths);
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    for (const QByteArray &path : paths)
+        package.copyUnchecked(path, "program");
+    QVERIFY2(readList(package), qPrintable(m_engine->errorText));
+    QTEST(m_engine->packageHasClient, "hasClient");
+    QTEST(m_engine->packageHasServer, "hasServer");
+    QTEST(m_engine->updatedSubmitPlugins, "plugins");
+}
+
+void tst_packageList::submissionPluginsAgainstPatterns()
+{
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.envPluginPatterns(
+                   "# plug-ins the farm announces itself\n\n   maya/  \n#Nuke\nhoudini\n")
+            .copy("render_apps/_submitplugins/Maya/zqSubmit.py", "maya")
+            .copy("render_apps/_submitPlugins/Nuke/menu.py", "nuke")
+            .copy("render_apps/_SUBMITPLUGINS/Houdini/zq.otl", "houdini")
+            .copy("render_apps/other/tool.py", "tool")
+            .line("Copy=0;render_apps/_submitplugins/UpdateInfo_envPlugins.txt");
+    QVERIFY2(readList(package), qPrintable(m_engine->errorText));
+    QCOMPARE(m_engine->envPluginPatterns,
+             QStringList({ QStringLiteral("maya/"), QStringLiteral("houdini") }));
+    QCOMPARE(m_engine->updatedSubmitPlugins,
+             QStringList{ QStringLiteral("render_apps/_submitPlugins/Nuke/menu.py") });
+    QCOMPARE(m_engine->copyList.size(), 4);
+}
+
+void tst_packageList::updateInfoLinesAreSkippedWhole()
+{
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.line("Copy=0;docs/updateinfo.txt;1234")
+            .line("Delete=0;UPDATEINFO_old.txt")
+            .line("Update=0 # see UpdateInfo")
+            .copy("docs/readme.txt", "readme");
+    m_engine->isUpdate = true;
+    QVERIFY2(readList(package), qPrintable(m_engine->errorText));
+    QCOMPARE(pathsOf(m_engine->copyList), QStringList{ QStringLiteral("docs\\readme.txt") });
+    QVERIFY(m_engine->deleteList.isEmpty());
+    QVERIFY(!m_engine->isUpdate); // reset by the read, not set by the skipped line
+}
+
+void tst_packageList::missingFileStopsAtItsLine()
+{
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.line("thisVersion=9.2")
+            .copy("bin/a.dll", "a")
+            .line("Copy=0;bin/missing.dll")
+            .copy("bin/zqClient.exe", "client")
+            .line("Update=1")
+            .remove("old.dll");
+    QVERIFY(!readList(package));
+    QCOMPARE(m_engine->errorText, missingFileText(QStringLiteral("bin\\missing.dll")));
+    QCOMPARE(pathsOf(m_engine->copyList),
+             QStringList({ QStringLiteral("bin\\a.dll"), QStringLiteral("bin\\missing.dll") }));
+    QCOMPARE(m_engine->thisVersion, QStringLiteral("9.2"));
+    QVERIFY(!m_engine->isUpdate && !m_engine->packageHasClient);
+    QVERIFY(m_engine->deleteList.isEmpty() && m_engine->macFileList.isEmpty());
+}
+
+void tst_packageList::brokenFileGivesTheChecksumText()
+{
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.content("bin/a.dll", "broken")
+            .line("Copy=0;bin/a.dll;" + checksumText(checksumOf("intact")))
+            .line("Update=1");
+    QVERIFY(!readList(package));
+    QCOMPARE(m_engine->errorText, brokenFileText(QStringLiteral("bin\\a.dll")));
+    QCOMPARE(m_engine->copyList.size(), 1);
+    QVERIFY(!m_engine->isUpdate);
+}
+
+// A folder where the list names a checked file exists, but cannot be read as one.
+void tst_packageList::unreadableFileGivesTheReadText()
+{
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.line("Copy=0;bin/a.dll;1234");
+    QVERIFY(package.write());
+    QVERIFY(zqTestFixtures::makeFolderAt(package.filePath("bin/a.dll")));
+    m_engine->packageFolder = package.folder();
+    QVERIFY(!m_engine->readPackageList("zqSetup.exe"));
+    QCOMPARE(m_engine->errorText,
+             QStringLiteral("Unable to read file, please re-download and/or re-extract!\n\n"
+                            "File: bin\\a.dll"));
+}
+
+// Read whole, a file above 2 GiB does not fit a QByteArray; read in blocks it is checked like
+// any other, and the reading goes on to the next line. The file is sparse and takes no room.
+void tst_packageList::fileAbove2GiBIsVerifiedInBlocks()
+{
+    const qint64 size = (qint64(1) << 31) + 1;
+    const quint32 zlibCrcOfZeros = 0xc64e0e30; // zlib's crc32 of 2^31 + 1 zero bytes
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.sparseContent("big/zeros.bin", size)
+            .line("Copy=0;big/zeros.bin;" + checksumText(zlibCrcOfZeros))
+            .content("small.txt", "broken")
+            .line("Copy=0;small.txt;" + checksumText(checksumOf("intact")));
+    QVERIFY(!readList(package));
+    QCOMPARE(m_engine->errorText, brokenFileText(QStringLiteral("small.txt")));
+    QCOMPARE(m_engine->copyList.size(), 2);
+}
+
+void tst_packageList::macList_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QByteArray>>("expected");
+
+    QTest::newRow("empty file") << QByteArray() << QList<QByteArray>{ QByteArray() };
+    QTest::newRow("no final line end")
+            << QByteArray("a.app/x\n  b.app/y  ") << QList<QByteArray>{ "a.app/x", "b.app/y" };
+    QTest::newRow("final line end gives an empty piece")
+            << QByteArray("a.app/x\n") << QList<QByteArray>{ "a.app/x", QByteArray() };
+    QTest::newRow("CR LF line ends")
+            << QByteArray("a\r\nb\r\n") << QList<QByteArray>{ "a", "b", QByteArray() };
+    QTest::newRow("blank lines kept")
+            << QByteArray("a\n\n \nb") << QList<QByteArray>{ "a", "", "", "b" };
+    QTest::newRow("bytes beyond ASCII kept") << QByteArray("caf\xc3\xa9\n\xff\xfe")
+                                             << QList<QByteArray>{ "caf\xc3\xa9", "\xff\xfe" };
+}
+
+void tst_packageList::macList()
+{
+    QFETCH(QByteArray, bytes);
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.macList(bytes).line("Update=1");
+    QVERIFY2(readList(package), qPrintable(m_engine->errorText));
+    QTEST(m_engine->macFileList, "expected");
+}
+
+void tst_packageList::missingMacListStopsTheRead()
+{
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.withoutMacList().copy("a.txt", "a").line("Update=1");
+    QVERIFY(!readList(package));
+    const QString path = package.folder() + QStringLiteral("zqs_mac.dat");
+    QFile absent(hostPath(path));
+    QVERIFY(!absent.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(m_engine->errorText, QStringLiteral("Unable to load config file zqs_mac.dat!\n") +
+                                          absent.errorString() + QStringLiteral(".\n") + path +
+                                          QStringLiteral(".\n\nInstallation aborted!"));
+    QVERIFY(m_engine->isUpdate);
+    QCOMPARE(m_engine->copyList.size(), 1);
+}
+
+void tst_packageList::listFoundThreeLevelsAboveTheProgram()
+{
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.copy("bin/win/zqSetup.exe", "setup").line("thisVersion=9.2");
+    QVERIFY(package.write());
+    const ProgramFolderOverride program(package.folder() + QStringLiteral("files\\bin\\win\\"));
+    m_engine->packageFolder = m_folder + QStringLiteral("\\elsewhere\\");
+    QVERIFY2(m_engine->readPackageList("zqSetup.exe"), qPrintable(m_engine->errorText));
+    QCOMPARE(m_engine->packageFolder, package.folder());
+    QCOMPARE(m_engine->thisVersion, QStringLiteral("9.2"));
+}
+
+void tst_packageList::listFoundNowhere()
+{
+    const QString first = m_folder + QStringLiteral("\\elsewhere\\");
+    m_engine->packageFolder = first;
+    QVERIFY(!m_engine->readPackageList("zqSetup.exe"));
+    const QString second = m_folder + QStringLiteral("\\program\\");
+    QCOMPARE(m_engine->errorText, QStringLiteral("Unable to find config file zqs.dat!\n") + first +
+                                          QStringLiteral("zqs.dat.\n") + second +
+                                          QStringLiteral("zqs.dat.\n\nInstallation aborted!"));
+    QCOMPARE(m_engine->packageFolder, second);
+}
+
+void tst_packageList::readingAgainStartsAfresh()
+{
+    PackageBuilder first(m_folder + QStringLiteral("\\first"));
+    first.line("Update=1").line("ClearLogFiles=1").line("thisVersion=1").macList("a\nb");
+    first.copy("bin/zqServer.exe", "s").copy("render_apps/_submitplugins/x.py", "x");
+    QVERIFY(readList(first));
+    m_engine->reinstallMode = true;
+
+    PackageBuilder second(m_folder + QStringLiteral("\\second"));
+    second.remove("old.txt");
+    QVERIFY(readList(second));
+    QVERIFY(!m_engine->isUpdate && !m_engine->clearLogFiles && !m_engine->reinstallMode);
+    QVERIFY(!m_engine->packageHasServer && m_engine->thisVersion.isEmpty());
+    QVERIFY(m_engine->copyList.isEmpty() && m_engine->updatedSubmitPlugins.isEmpty());
+    QCOMPARE(m_engine->deleteList.size(), 1);
+    QCOMPARE(m_engine->macFileList, QList<QByteArray>{ QByteArray() });
+}
+
+void tst_packageList::unsafePathsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("Copy empty path") << QByteArray("Copy=0;");
+    QTest::newRow("Copy empty value") << QByteArray("Copy=");
+    QTest::newRow("Copy empty path with a checksum") << QByteArray("Copy=0; ;1234");
+    QTest::newRow("Copy rooted with backslash") << QByteArray("Copy=0;\\Windows\\x.dll");
+    QTest::newRow("Copy rooted with slash") << QByteArray("Copy=0;/etc/passwd");
+    QTest::newRow("Copy network path") << QByteArray("Copy=0;\\\\srv\\share\\x");
+    QTest::newRow("Copy drive") << QByteArray("Copy=0;C:/x.dll");
+    QTest::newRow("Copy drive-relative") << QByteArray("Copy=0;C:x.dll");
+    QTest::newRow("Copy stream name") << QByteArray("Copy=0;bin/a.dll:evil");
+    QTest::newRow("Copy dot component") << QByteArray("Copy=0;bin/./a.dll");
+    QTest::newRow("Copy dot-dot first") << QByteArray("Copy=0;../outside.txt");
+    QTest::newRow("Copy dot-dot inside") << QByteArray("Copy=0;bin/../../outside.txt");
+    QTest::newRow("Copy dot-dot last") << QByteArray("Copy=0;bin/..");
+    QTest::newRow("Copy dot-dot with backslashes") << QByteArray("Copy=0;bin\\..\\..\\x");
+    QTest::newRow("Copy dot-dot with a checksum") << QByteArray("Copy=0;../x.txt;1234");
+    QTest::newRow("Copy folder dot-dot") << QByteArray("Copy=1;..");
+    QTest::newRow("Copy dot-dot with a trailing blank") << QByteArray("Copy=0;bin/.. /x.txt");
+    QTest::newRow("Copy dot-dot with trailing dots") << QByteArray("Copy=0;bin/..../x.txt");
+    QTest::newRow("Copy three dots") << QByteArray("Copy=0;.../x");
+    QTest::newRow("Delete dot with a trailing blank") << QByteArray("Delete=1;a/. /b");
+    QTest::newRow("Delete empty path") << QByteArray("Delete=0;");
+    QTest::newRow("Delete rooted with backslash") << QByteArray("Delete=1;\\");
+    QTest::newRow("Delete rooted with slash") << QByteArray("Delete=0;/x");
+    QTest::newRow("Delete drive") << QByteArray("Delete=1;D:\\");
+    QTest::newRow("Delete dot component") << QByteArray("Delete=1;.");
+    QTest::newRow("Delete dot-dot") << QByteArray("Delete=1;a/../..");
+    QTest::newRow("Delete dot-dot behind a second ';'") << QByteArray("Delete=0;a;/../x");
+}
+
+// The refused line changes nothing and no line after it is read.
+void tst_packageList::unsafePathsAreRefused()
+{
+    QFETCH(QByteArray, line);
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.content("outside.txt", "inside the package after all")
+            .copy("bin/a.dll", "a")
+            .remove("old.dll")
+            .line("  " + line + "  ")
+            .line("Update=1")
+            .copy("bin/zqClient.exe", "client");
+    QVERIFY(!readList(package));
+    QCOMPARE(m_engine->errorText, unsafePathText(QString::fromLatin1(line)));
+    QCOMPARE(pathsOf(m_engine->copyList), QStringList{ QStringLiteral("bin\\a.dll") });
+    QCOMPARE(pathsOf(m_engine->deleteList), QStringList{ QStringLiteral("old.dll") });
+    QVERIFY(!m_engine->isUpdate && !m_engine->packageHasClient);
+}
+
+void tst_packageList::safePathsPass_data()
+{
+    QTest::addColumn<QByteArray>("path");
+
+    QTest::newRow("dots inside names") << QByteArray("a..b/.hidden/c..");
+    QTest::newRow("repeated separators") << QByteArray("bin//a.dll");
+    QTest::newRow("two ';' in a row") << QByteArray(";1234");
+}
+
+void tst_packageList::safePathsPass()
+{
+    QFETCH(QByteArray, path);
+    QVERIFY(isSafePackagePath(QString::fromLatin1(path)));
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.remove(path);
+    QVERIFY2(readList(package), qPrintable(m_engine->errorText));
+    QCOMPARE(m_engine->deleteList.size(), 1);
+}
+
+void tst_packageList::handEditedListsGiveAnAnswer_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<bool>("isUpdate");
+    QTest::addColumn<QString>("thisVersion");
+
+    QByteArray junk(70000, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = static_cast<char>((i * 7919) >> 3);
+    QTest::newRow("binary junk") << junk << false << "";
+    QTest::newRow("NUL cuts the line")
+            << bytesOf("thisVersion=9.2\0rest\nUpdate=1\nUpdate=0\0=1\n") << false << "9.2";
+    QTest::newRow("NUL first") << bytesOf("\0Update=1\n") << false << "";
+    QTest::newRow("line of four megabytes")
+            << "thisVersion=" + QByteArray(4 << 20, 'x') + "\nUpdate=1" << true
+            << QString(4 << 20, QLatin1Char('x'));
+    QTest::newRow("invalid UTF-8") << QByteArray("thisVersion=9.\xff\xc3\n\xc0\xafUpdate=1\n")
+                                   << false << QString::fromUtf8("9.\xff\xc3");
+    QTest::newRow("no line end") << QByteArray("Update=1") << true << "";
+    QTest::newRow("CR only") << QByteArray("Update=0\rthisVersion=9.2\r") << true << "";
+    QTest::newRow("only line ends") << QByteArray("\n\r\n\n") << false << "";
+    QTest::newRow("empty") << QByteArray() << false << "";
+}
+
+void tst_packageList::handEditedListsGiveAnAnswer()
+{
+    QFETCH(QByteArray, list);
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.listBytes(list);
+    QVERIFY2(readList(package), qPrintable(m_engine->errorText));
+    QTEST(m_engine->isUpdate, "isUpdate");
+    QTEST(m_engine->thisVersion, "thisVersion");
+}
+
+void tst_packageList::junkLinesParse_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("pathIsSafe");
+
+    QTest::newRow("only a key") << QByteArray("Copy") << int(zqPackageLine::Copy) << "Copy" << true;
+    QTest::newRow("only separators")
+            << QByteArray("Copy=;;;") << int(zqPackageLine::Copy) << ";;" << true;
+    QTest::newRow("key with NUL") << bytesOf("Del\0ete=0;a") << int(zqPackageLine::Ignored) << ""
+                                  << true;
+    QTest::newRow("huge checksum")
+            << "Copy=0;a;" + QByteArray(100000, 'f') << int(zqPackageLine::Copy) << "a" << true;
+    QTest::newRow("invalid UTF-8 path")
+            << QByteArray("Delete=0;\xff/..") << int(zqPackageLine::Delete)
+            << QString::fromUtf8("\xff/..") << false;
+}
+
+void tst_packageList::junkLinesParse()
+{
+    QFETCH(QByteArray, line);
+    const zqPackageLine parsed = parsePackageLine(line);
+    QTEST(int(parsed.kind), "kind");
+    QTEST(parsed.writtenPath, "path");
+    QTEST(parsed.pathIsSafe, "pathIsSafe");
+    if (parsed.kind == zqPackageLine::Copy)
+        QCOMPARE(parsed.entry.crc32, 0);
+}
+
+QTEST_GUILESS_MAIN(tst_packageList)
+#include "tst_packageList.moc"
