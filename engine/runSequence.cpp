@@ -1,7 +1,172 @@
 #include "zqSetupConsole.h"
 
+#include "shared/accessRights.h"
+#include "shared/constants.h"
+#include "shared/paths.h"
+#include "shared/systemLookups.h"
+
+namespace {
+
+// Configuration folders whose unlisted files a re-install moves aside.
+const char *const deprecatedConfigFolders[] = { "render_apps/_config", "render_apps/_setenv/win",
+                                                "render_apps/_setenv/lx",
+                                                "render_apps/_setenv/mac" };
+
+// The folders that hold programs: renamed whole by a re-install, cleared of download marks.
+const char *const programFolders[] = { "bin/win/",
+                                       "bin/win64/",
+                                       "bin/lx64/",
+                                       "bin/mac/",
+                                       "bin/mac64/",
+                                       "plugins/image",
+                                       "plugins/submitter_sceneparser",
+                                       "plugins/server_jobs",
+                                       "plugins/server_notify",
+                                       "plugins64/image",
+                                       "plugins64/submitter_sceneparser",
+                                       "plugins64/server_jobs",
+                                       "plugins64/server_notify" };
+
+constexpr int pauseAfterRemovalMs = 2000;
+
+QString withFinalSeparator(QString path)
+{
+    if (!path.endsWith(QLatin1Char('\\')))
+        path += QLatin1Char('\\');
+    return path;
+}
+
+bool isSharedLibraryEntry(const QString &path)
+{
+    return path.contains(QLatin1String("zqShared.")) || path.contains(QLatin1String("zqSharedUI."));
+}
+
+bool isScript(const QString &path)
+{
+    return path.endsWith(QLatin1String(".py")) || path.endsWith(QLatin1String(".pyd"));
+}
+
+bool isProgramPath(const QString &path)
+{
+    return path.startsWith(QLatin1String("bin\\")) || path.startsWith(QLatin1String("plugins64\\"));
+}
+
+// How one pass over a list treats its entries.
+struct RenamePass
+{
+    bool backwards = false;
+    bool counted = false;
+    int progressEvery = 0; // a progress line when count % progressEvery == progressEvery - 1
+    bool askOnFailure = false;
+};
+
+} // namespace
+
+zqRunPaths zqSetupConsole::runPaths() const
+{
+    zqRunPaths paths;
+    paths.root = withFinalSeparator(toWindowsSeparators(root));
+    paths.packageFiles = toWindowsSeparators(packageFolder + QStringLiteral("files") + pathSeparator);
+    paths.windowsRoot = convertSeparators(root, 1).trimmed();
+    paths.linuxRoot = convertSeparators(shRoot, 2).trimmed();
+    return paths;
+}
+
+// A failed rename in a pass over the copy list ends the run; in a pass over the delete list it is
+// passed over. Passes 3 and 4 share one count and retry what passes 1 and 2 left in place.
+bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
+{
+    log(QStringLiteral("Renaming Executables"), false, true);
+    const int total = deleteList.size() + copyList.size();
+    const auto progress = [&](int count) {
+        log(QStringLiteral("Renaming Executables (%1/%2)").arg(count).arg(total), false, true);
+    };
+    progress(0);
+
+    int count = 0;
+    const auto runPass = [&](const QList<zqFileEntry> &entries, const RenamePass &pass) {
+        for (int i = 0; i < entries.size(); ++i) {
+            const zqFileEntry &entry = entries.at(pass.backwards ? entries.size() - 1 - i : i);
+            if (isSharedLibraryEntry(entry.path))
+                continue;
+            if (pass.counted && ++count % pass.progressEvery == pass.progressEvery - 1)
+                progress(count);
+            if (entry.isFolder || isScript(entry.path) || !isProgramPath(entry.path))
+                continue;
+            if (!renameSingleExeFile(paths.root + entry.path, QString(), pass.askOnFailure)
+                && pass.askOnFailure) {
+                return false;
+            }
+        }
+        return true;
+    };
+    runPass(deleteList, { true, false, 0, false });
+    if (!runPass(copyList, { false, false, 0, true }))
+        return false;
+    runPass(deleteList, { true, true, 25, false });
+    return runPass(copyList, { false, true, 50, true });
+}
+
+bool zqSetupConsole::prepareReinstall(const zqRunPaths &paths)
+{
+    for (const char *folder : deprecatedConfigFolders)
+        moveDeprecatedFiles(QString::fromLatin1(folder));
+    for (const char *folder : programFolders) {
+        if (!renameFolderFiles(paths.root + QString::fromLatin1(folder)))
+            return false;
+    }
+    return true;
+}
+
+void zqSetupConsole::removeDownloadMarksOfProgramFolders(const zqRunPaths &paths)
+{
+    int counter = 0;
+    removeDownloadMarks(counter, paths.root);
+    for (const char *folder : programFolders)
+        removeDownloadMarks(counter, paths.root + QString::fromLatin1(folder));
+}
+
 bool zqSetupConsole::run()
 {
-    errorText = QStringLiteral("This build of zqSetup cannot install yet.");
-    return false;
+    reportFilePath.clear();
+    errorText.clear();
+    notUpdatedHtml.clear();
+    // A second run must not report the moves of the first.
+    removedHtml.clear();
+    const zqRunPaths paths = runPaths();
+
+    if (!testWriteAccess(paths.root))
+        return false;
+    clientRestartInfoPath = paths.root + QStringLiteral("autoload") + pathSeparator
+            + QStringLiteral("setup_clientRestart.info");
+    deleteClientRestartInfo(true);
+    renamedFiles.clear();
+    if (isUpdate)
+        requestShutdownAndWait();
+
+    if (!renameExecutables(paths))
+        return revertRenames(true);
+    if (reinstallMode && !prepareReinstall(paths))
+        return revertRenames(true);
+
+    if (!simulate) {
+        cleanUpInstallation(paths);
+        removeListedEntries(paths);
+        sleepMs(pauseAfterRemovalMs);
+    }
+    verifyMacAppBundles(paths.root);
+    deleteClientRestartInfo(false);
+    if (!copyNewFiles(paths))
+        return revertRenames(true);
+
+    if (!simulate) {
+        log(QStringLiteral("Set Executable rights"), false, true);
+        setExecutableRights(paths.root);
+        removeDownloadMarksOfProgramFolders(paths);
+        if (isUpdate && (packageHasClient || packageHasServer))
+            requestRestart();
+    }
+    writeUpdateReport(paths);
+    log(QStringLiteral("Installation Done."), false, false);
+    return true;
 }

@@ -11,6 +11,15 @@
 #include <QString>
 #include <QStringList>
 
+// The paths a run works with, computed once at its start.
+struct zqRunPaths
+{
+    QString root;         // '\' separators, ending with '\'
+    QString packageFiles; // the package's "files\" folder, the source of every copy
+    QString windowsRoot;  // filled into the root's ".bat" files
+    QString linuxRoot;    // filled into the root's ".sh" files
+};
+
 class zqSetupConsole : public QObject
 {
     Q_OBJECT
@@ -28,6 +37,36 @@ public:
     void readExistingInstallation(QString folder);
     bool checkTarget();
     bool run();
+
+    // -- phases of the run that come with the clean-up, copy and report work --
+    void moveDeprecatedFiles(QString relativeFolder);
+    void cleanUpInstallation(const zqRunPaths &paths);
+    void removeListedEntries(const zqRunPaths &paths);
+    void verifyMacAppBundles(const QString &root);
+    bool copyNewFiles(const zqRunPaths &paths);
+    void removeDownloadMarks(int &counter, QString folder);
+    void writeUpdateReport(const zqRunPaths &paths);
+
+private:
+    zqRunPaths runPaths() const;
+    bool renameExecutables(const zqRunPaths &paths);
+    bool prepareReinstall(const zqRunPaths &paths);
+    void removeDownloadMarksOfProgramFolders(const zqRunPaths &paths);
+
+public:
+
+    // -- server command files --
+    void deleteClientRestartInfo(bool warnWhenKept);
+    void requestShutdownAndWait();
+    void requestRestart();
+
+    // -- write-access test and renaming of executables --
+    bool testWriteAccess(const QString &root);
+    bool renameSingleExeFile(const QString &path, QString stamp, const bool &askOnFailure);
+    void recordRename(const QString &before, const QString &after);
+    bool revertRenames(const bool &revert);
+    bool renameFolderFiles(QString folder);
+    bool clearOldUpdFiles(QString folder);
 
     bool consoleMode = true;
     QString root;

@@ -1,0 +1,165 @@
+#include "zqSetupConsole.h"
+
+#include "platform/win32.h"
+#include "shared/CDirectoryLister.h"
+#include "shared/CTimeValue.h"
+#include "shared/errorTexts.h"
+#include "shared/fileOperations.h"
+#include "shared/folderCleanup.h"
+#include "shared/paths.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int renamedFileMaxAgeSeconds = 28800;
+const QLatin1String renamedMark(".upd");
+
+// Judged on the name alone: a root such as \\srv\zq.update\ holds executables like any other.
+bool isRenamedOrExempt(const QString &path)
+{
+    return fileNameOfPath(path).contains(renamedMark, Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ||
+           path.endsWith(QLatin1String(".py"), Qt::CaseInsensitive);
+}
+
+// Judged on the name alone: under a root such as \\srv\zq.upd01\ every old file would match.
+bool isOldRenamedName(const QString &name)
+{
+    const int mark = name.indexOf(renamedMark);
+    if (mark < 1 || mark + renamedMark.size() + 2 > name.size())
+        return false;
+    return name.at(mark + renamedMark.size()).isDigit() &&
+           name.at(mark + renamedMark.size() + 1).isDigit();
+}
+
+// Fails when newPath exists, and never falls back to a copy: a file in use must stay whole.
+bool renameInPlace(const QString &path, const QString &newPath)
+{
+    CFixedStringW500 fromStorage;
+    CFixedStringW500 toStorage;
+    const WCHAR *from = zqFileOperations::win32Path(path, fromStorage);
+    const WCHAR *to = zqFileOperations::win32Path(newPath, toStorage);
+    return from && to && MoveFileW(from, to) != FALSE;
+}
+
+QString renameQuestion(const QString &path)
+{
+    const QString folder = parentDir(path);
+    const QString folderWithoutBackslash = folder.left(folder.size() - 1);
+    return QStringLiteral("Unable to rename/access file \n'") + path +
+           QStringLiteral("'\n\nPlease retry in a few seconds\n\n\nIf [Retry] does not work, you "
+                          "may try this workaround: \n1. Please rename the folder\n     '") +
+           folder + QStringLiteral("' \n to  '") + folderWithoutBackslash +
+           QStringLiteral("_old'.\n2. Create a new folder with the original name \n'") + folder +
+           QStringLiteral(
+                   "' .\n3. Copy all files from the '_old' folder to the new folder. \n4. Continue "
+                   "with [Retry] or completely restart this update again. \n\nIf the workaround "
+                   "does not work:\n - Please take a look into the zqUpdate log at the bottom of "
+                   "this updater Search for\n   'zqServer found xx zqClients that are not started "
+                   "with local app cache'\n   If it states AppMode clients, then please shut them "
+                   "down\n   (and change it to use the shell scripts ZQ/win_zqClient or "
+                   "ZQ/lx_zqClient for the future)\n - You may close any ZQ app started on any "
+                   "workstation (not the background services).\n - You may try to start the "
+                   "updater on the fileserver itself.\n - You may disconnect open file "
+                   "connections to the share in the fileserver OS.\n - You may temporaly disable "
+                   "the share to disconnect all applications that are running.\n");
+}
+
+} // namespace
+
+bool zqSetupConsole::renameSingleExeFile(const QString &path, QString stamp,
+                                         const bool &askOnFailure)
+{
+    if (!fileExists(path) || isRenamedOrExempt(path))
+        return true;
+    if (stamp.isEmpty())
+        stamp = CTimeValue(true).toFileNameStamp();
+    const QString newPath = path + renamedMark + stamp + QString::number(std::rand() % 999);
+
+    if (simulate) {
+        log(QStringLiteral("   renameSingleExeFile  %1 => %2 ").arg(path, newPath), false, false);
+        recordRename(path, newPath);
+        setFileTimes(newPath, nullptr);
+        return true;
+    }
+    if (renameInPlace(path, newPath)) {
+        recordRename(path, newPath);
+        // The age that clears the renamed file counts from the rename.
+        setFileTimes(newPath, nullptr);
+        return true;
+    }
+    if (!askOnFailure)
+        return false;
+
+    bool retry = false;
+    emit showMessageBox(renameQuestion(path), QStringLiteral("Retry"), QStringLiteral("Abort"),
+                        &retry);
+    return retry && renameSingleExeFile(path, stamp, askOnFailure);
+}
+
+void zqSetupConsole::recordRename(const QString &before, const QString &after)
+{
+    renamedFiles.append(qMakePair(before, after));
+}
+
+bool zqSetupConsole::revertRenames(const bool &revert)
+{
+    deleteFile(clientRestartInfoPath);
+    if (!revert)
+        return false;
+
+    const int count = renamedFiles.size();
+    for (int i = 0; i < count; ++i) {
+        if (i % 25 == 24)
+            log(QStringLiteral("Reverting file (%1/%2)").arg(i).arg(count), false, true);
+        const QString &before = renamedFiles.at(i).first;
+        const QString &after = renamedFiles.at(i).second;
+        if (!fileExistsW(CFixedStringW500(after)))
+            continue;
+        deleteFile(before);
+        if (!moveFile(after, before)) {
+            const QString reason = errorTextW(-1).toQString();
+            log(QStringLiteral("Error renaming %1 to %2: %3").arg(after, before, reason), false,
+                true);
+        }
+    }
+    return false;
+}
+
+bool zqSetupConsole::renameFolderFiles(QString folder)
+{
+    // One stamp for the whole folder: its renamed files sort together.
+    const QString stamp = CTimeValue(true).toFileNameStamp();
+    folder = toWindowsSeparators(folder);
+    CDirectoryLister lister;
+    lister.open(folder, false, true, false, false);
+    while (lister.next()) {
+        if (!renameSingleExeFile(lister.fullPath(), stamp, true))
+            return false;
+    }
+    return true;
+}
+
+bool zqSetupConsole::clearOldUpdFiles(QString folder)
+{
+    const CTimeValue now(true);
+    folder = toWindowsSeparators(folder);
+    if (!folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('\\');
+
+    CDirectoryLister lister;
+    lister.open(folder, true, true, false, false);
+    while (lister.next()) {
+        if (lister.isDir()) {
+            if (lister.name() == QLatin1String("update_backup"))
+                deleteFolderContents(lister.fullPath(), true, true, -1, nullptr);
+            else
+                clearOldUpdFiles(folder + lister.name());
+        } else if (lister.fileTime().secondsTo(now) >= renamedFileMaxAgeSeconds &&
+                   isOldRenamedName(lister.name())) {
+            deleteFile(lister.fullPath());
+        }
+    }
+    return true;
+}

@@ -1,0 +1,211 @@
+// Renames that fail on demand through the fault seam: the question and its answers, the revert
+// that cannot move a file back, the folder rename that stops, and a root on a share whose name
+// looks like a renamed file.
+#include "engine/zqSetupConsole.h"
+#include "platform/standin/faults.h"
+#include "shared/CDirectoryLister.h"
+#include "shared/CTimeValue.h"
+#include "shared/errorTexts.h"
+#include "shared/fileOperations.h"
+#include "support/engineLog.h"
+#include "support/fileTree.h"
+
+#include <QtTest>
+
+namespace {
+
+struct Question
+{
+    QString message;
+    QString buttonA;
+    QString buttonB;
+    bool preset = true;
+};
+
+} // namespace
+
+class tst_executableRenames_standin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void consoleAnswersAbort();
+    void retryRenamesWithTheSameStamp();
+    void revertGoesOnAfterAFailedMove();
+    void folderRenameStopsAtFirstFailure();
+    void shareNamedLikeARenamedFile();
+
+private:
+    QString path(const QString &relative) const { return m_tree->path(relative); }
+    void answerRetryOnce(QList<Question> *questions);
+
+    FileTree *m_tree = nullptr;
+    zqSetupConsole *m_engine = nullptr;
+    QByteArray m_savedShares;
+    bool m_hadShares = false;
+};
+
+void tst_executableRenames_standin::init()
+{
+    m_tree = new FileTree;
+    QVERIFY(m_tree->isValid());
+    m_engine = new zqSetupConsole;
+    m_engine->consoleMode = false;
+    m_hadShares = qEnvironmentVariableIsSet(zqShareMapVariable);
+    m_savedShares = qgetenv(zqShareMapVariable);
+}
+
+void tst_executableRenames_standin::cleanup()
+{
+    zqFaults::clear();
+    if (m_hadShares)
+        qputenv(zqShareMapVariable, m_savedShares);
+    else
+        qunsetenv(zqShareMapVariable);
+    delete m_engine;
+    m_engine = nullptr;
+    delete m_tree;
+    m_tree = nullptr;
+}
+
+void tst_executableRenames_standin::answerRetryOnce(QList<Question> *questions)
+{
+    connect(
+            m_engine, &zqSetupConsole::showMessageBox, m_engine,
+            [questions](QString message, QString buttonA, QString buttonB, bool *buttonAClicked) {
+                questions->append({ message, buttonA, buttonB, *buttonAClicked });
+                *buttonAClicked = questions->size() == 1;
+            },
+            Qt::DirectConnection);
+}
+
+void tst_executableRenames_standin::consoleAnswersAbort()
+{
+    QVERIFY(m_tree->makeFile("bin/win64/zqClient.exe"));
+    const QString client = path("bin\\win64\\zqClient.exe");
+    const QString folder = path("bin\\win64");
+    zqFaults::failCall("MoveFileW", u"zqClient.exe", ERROR_SHARING_VIOLATION);
+    connect(m_engine, &zqSetupConsole::showMessageBox, m_engine, &zqSetupConsole::onShowMessageBox,
+            Qt::DirectConnection);
+
+    QStringList log;
+    QVERIFY(!loggedStep(
+            m_engine, [&] { return m_engine->renameSingleExeFile(client, QString(), true); },
+            &log));
+
+    QCOMPARE(log.size(), 2);
+    QVERIFY(log.at(0).startsWith(QStringLiteral("Unable to rename/access file \n'") + client +
+                                 QStringLiteral("'\n\nPlease retry in a few seconds\n\n\n")));
+    QVERIFY(log.at(0).contains(QStringLiteral("1. Please rename the folder\n     '") + folder +
+                               QStringLiteral("\\' \n to  '") + folder +
+                               QStringLiteral("_old'.\n2. Create a new folder with the original "
+                                              "name \n'") +
+                               folder + QStringLiteral("\\' .\n")));
+    QVERIFY(log.at(0).endsWith(QStringLiteral("running.\n\n")));
+    QCOMPARE(log.at(1), QStringLiteral("[Retry]\n"));
+    QVERIFY(m_engine->renamedFiles.isEmpty());
+    QVERIFY(fileExists(client));
+}
+
+void tst_executableRenames_standin::retryRenamesWithTheSameStamp()
+{
+    QVERIFY(m_tree->makeFile("bin/win64/zqClient.exe"));
+    const QString client = path("bin\\win64\\zqClient.exe");
+    zqFaults::failCall("MoveFileW", u"zqClient.exe", ERROR_SHARING_VIOLATION, 1);
+    QList<Question> questions;
+    answerRetryOnce(&questions);
+
+    QVERIFY(m_engine->renameSingleExeFile(client, QStringLiteral("0622_105850"), true));
+
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(questions.at(0).buttonA, QStringLiteral("Retry"));
+    QCOMPARE(questions.at(0).buttonB, QStringLiteral("Abort"));
+    QCOMPARE(questions.at(0).preset, false);
+    QCOMPARE(m_engine->renamedFiles.size(), 1);
+    QVERIFY(m_engine->renamedFiles.at(0).second.startsWith(client +
+                                                           QStringLiteral(".upd0622_105850")));
+    QVERIFY(!fileExists(client));
+    QVERIFY(fileExists(m_engine->renamedFiles.at(0).second));
+}
+
+void tst_executableRenames_standin::revertGoesOnAfterAFailedMove()
+{
+    for (const char *name : { "a.exe", "b.exe", "c.exe" }) {
+        QVERIFY(m_tree->makeFile(QStringLiteral("bin/") + name, name));
+        QVERIFY(m_engine->renameSingleExeFile(path(QStringLiteral("bin\\") + name), QString(),
+                                              false));
+    }
+    const QPair<QString, QString> failing = m_engine->renamedFiles.at(1);
+    zqFaults::failCall("MoveFileW", u"b.exe", ERROR_SHARING_VIOLATION);
+
+    QStringList log;
+    QVERIFY(!loggedStep(
+            m_engine, [&] { return m_engine->revertRenames(true); }, &log));
+
+    QCOMPARE(log, QStringList(QStringLiteral("Error renaming %1 to %2: %3")
+                                      .arg(failing.second, failing.first,
+                                           errorTextW(ERROR_SHARING_VIOLATION).toQString())));
+    QCOMPARE(m_tree->contents("bin/a.exe"), QByteArray("a.exe"));
+    QCOMPARE(m_tree->contents("bin/c.exe"), QByteArray("c.exe"));
+    QVERIFY(!m_tree->exists("bin/b.exe"));
+    QVERIFY(fileExists(failing.second));
+}
+
+void tst_executableRenames_standin::folderRenameStopsAtFirstFailure()
+{
+    const QStringList names = { "a.exe", "b.exe", "c.exe", "d.exe" };
+    for (const QString &name : names)
+        QVERIFY(m_tree->makeFile("bin/" + name));
+    QStringList listed;
+    CDirectoryLister lister;
+    lister.open(path("bin"), false, true, false, false);
+    while (lister.next())
+        listed.append(lister.name());
+    QCOMPARE(listed.size(), names.size());
+    const int failingAt = 1;
+    zqFaults::failCall("MoveFileW",
+                       reinterpret_cast<const char16_t *>(listed.at(failingAt).utf16()),
+                       ERROR_SHARING_VIOLATION);
+    int questions = 0;
+    connect(
+            m_engine, &zqSetupConsole::showMessageBox, m_engine, [&] { ++questions; },
+            Qt::DirectConnection);
+
+    QVERIFY(!m_engine->renameFolderFiles(path("bin")));
+
+    QCOMPARE(questions, 1);
+    QCOMPARE(m_engine->renamedFiles.size(), failingAt);
+    for (int i = 0; i < listed.size(); ++i)
+        QCOMPARE(m_tree->exists("bin/" + listed.at(i)), i >= failingAt);
+}
+
+void tst_executableRenames_standin::shareNamedLikeARenamedFile()
+{
+    QVERIFY(m_tree->makeFolder("share"));
+    qputenv(zqShareMapVariable,
+            QStringLiteral("\\\\srv\\zq.upd01=%1").arg(hostPath(path("share"))).toLocal8Bit());
+    QVERIFY(m_tree->makeFile("share/bin/win64/zqClient.exe"));
+    QVERIFY(m_tree->makeFile("share/bin/win64/zqClient.exe.upd0622_1058501"));
+    const CTimeValue old = [] {
+        CTimeValue time(true);
+        time.seconds -= 28800 * 2;
+        return time;
+    }();
+    const QString share = QStringLiteral("\\\\srv\\zq.upd01\\");
+    QVERIFY(setFileTimes(share + QStringLiteral("bin\\win64\\zqClient.exe"), &old));
+    QVERIFY(setFileTimes(share + QStringLiteral("bin\\win64\\zqClient.exe.upd0622_1058501"), &old));
+
+    QVERIFY(m_engine->clearOldUpdFiles(share));
+
+    QCOMPARE(m_tree->entries(), QStringList({ "share/", "share/bin/", "share/bin/win64/",
+                                              "share/bin/win64/zqClient.exe" }));
+    QVERIFY(m_engine->renameSingleExeFile(share + QStringLiteral("bin\\win64\\zqClient.exe"),
+                                          QString(), false));
+    QCOMPARE(m_engine->renamedFiles.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_executableRenames_standin)
+#include "tst_executableRenames_standin.moc"

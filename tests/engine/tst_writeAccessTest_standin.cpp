@@ -1,0 +1,83 @@
+// The write-access test when the Windows dummy file cannot be renamed or written: the fault seam
+// plays the locked file and the folder that refuses writing.
+#include "engine/zqSetupConsole.h"
+#include "platform/standin/faults.h"
+#include "shared/errorTexts.h"
+#include "support/fileTree.h"
+
+#include <QtTest>
+
+class tst_writeAccessTest_standin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowsDummyFails_data();
+    void windowsDummyFails();
+
+private:
+    FileTree *m_tree = nullptr;
+    zqSetupConsole *m_engine = nullptr;
+};
+
+void tst_writeAccessTest_standin::init()
+{
+    m_tree = new FileTree;
+    QVERIFY(m_tree->isValid());
+    QVERIFY(m_tree->makeFolder("bin/win64"));
+    QVERIFY(m_tree->makeFolder("bin/lx64"));
+    m_engine = new zqSetupConsole;
+    m_engine->consoleMode = false;
+}
+
+void tst_writeAccessTest_standin::cleanup()
+{
+    zqFaults::clear();
+    delete m_engine;
+    m_engine = nullptr;
+    delete m_tree;
+    m_tree = nullptr;
+}
+
+void tst_writeAccessTest_standin::windowsDummyFails_data()
+{
+    QTest::addColumn<bool>("dummyExists");
+    QTest::addColumn<QString>("failingCall");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("new dummy file cannot be written")
+            << false << QStringLiteral("_wfopen_s") << int(ERROR_ACCESS_DENIED);
+    QTest::newRow("renamed dummy file cannot be written anew")
+            << true << QStringLiteral("_wfopen_s") << int(ERROR_ACCESS_DENIED);
+    QTest::newRow("dummy file cannot be renamed")
+            << true << QStringLiteral("MoveFileW") << int(ERROR_SHARING_VIOLATION);
+}
+
+void tst_writeAccessTest_standin::windowsDummyFails()
+{
+    QFETCH(bool, dummyExists);
+    QFETCH(QString, failingCall);
+    QFETCH(int, error);
+    if (dummyExists)
+        QVERIFY(m_tree->makeFile("bin/win64/setupRenameTest.exe", "old\r\n"));
+    zqFaults::failCall(failingCall.toLatin1().constData(), u"win64\\setupRenameTest.exe",
+                       DWORD(error));
+
+    QVERIFY(!m_engine->testWriteAccess(m_tree->root() + QLatin1Char('\\')));
+
+    SetLastError(DWORD(error));
+    const QString expected = QStringLiteral("Testing write access failed. Upate cancelled.\n\n"
+                                            "Unable to rename/access file '") +
+                             m_tree->path("bin\\win64\\setupRenameTest.exe") +
+                             QStringLiteral("'\n") + lastErrorText().toQString();
+    QVERIFY2(m_engine->errorText.startsWith(expected + QLatin1Char('\n')),
+             qPrintable(m_engine->errorText));
+    // Failed at once: the Linux folder is not touched.
+    QVERIFY(!m_tree->exists("bin/lx64/setupRenameTest"));
+}
+
+QTEST_GUILESS_MAIN(tst_writeAccessTest_standin)
+#include "tst_writeAccessTest_standin.moc"
