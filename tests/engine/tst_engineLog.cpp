@@ -1,6 +1,7 @@
 // The engine's log and its console answer to questions. Console output is checked in a child
 // process of this test, so that the test's own output stays apart.
 #include "engine/zqSetupConsole.h"
+#include "support/childProcess.h"
 #include "support/standardOutput.h"
 
 #include <QtTest>
@@ -48,7 +49,7 @@ int runChild(const QByteArray &scenario)
 
 QByteArray tst_engineLog::childOutput(const QByteArray &scenario)
 {
-    QProcess child;
+    QProcess &child = childProcess();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(childVariable, QString::fromLatin1(scenario));
     child.setProcessEnvironment(environment);

@@ -1,6 +1,7 @@
 // Renaming executables out of the way, moving them back and clearing the old renamed files, on a
 // root in a temporary folder.
 #include "engine/zqSetupConsole.h"
+#include "support/childProcess.h"
 #include "shared/CTimeValue.h"
 #include "shared/fileOperations.h"
 #include "support/engineLog.h"
@@ -212,7 +213,7 @@ void tst_executableRenames::runningClientIsRenamedButNotDeleted()
     QVERIFY(m_tree->makeFile("bin/win64/zqClient.exe", program.readAll()));
     const QString client = path("bin\\win64\\zqClient.exe");
     QVERIFY(QFile::setPermissions(hostPath(client), program.permissions()));
-    QProcess process;
+    QProcess &process = childProcess();
     process.start(hostPath(client), QStringList());
     QVERIFY(process.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(m_tree->exists("bin/win64/zqClient.exe.ready"), 30000);

@@ -1,5 +1,6 @@
 #include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
+#include "support/childProcess.h"
 #include "support/fileTree.h"
 
 #include <QCoreApplication>
@@ -241,7 +242,7 @@ void tst_fileOperations::runningProgramStays()
     QVERIFY(m_tree->makeFile("new.exe", "new"));
     const QString running = m_tree->path("zqClient.exe");
 
-    QProcess process;
+    QProcess &process = childProcess();
     process.start(hostPath(running), QStringList());
     QVERIFY(process.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(m_tree->exists("zqClient.exe.ready"), 30000);

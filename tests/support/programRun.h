@@ -2,6 +2,7 @@
 // its exit code.
 #pragma once
 
+#include "support/childProcess.h"
 #include "support/standardOutput.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ inline ProgramRun runProgram(const QString &program, const QStringList &argument
                              const QProcessEnvironment &environment = environmentWithoutRoot())
 {
     QTemporaryDir dir;
-    QProcess process;
+    QProcess &process = childProcess();
     process.setProgram(program);
     process.setArguments(arguments);
     process.setProcessEnvironment(environment);
