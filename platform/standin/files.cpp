@@ -218,6 +218,12 @@ bool resolveTarget(const WCHAR *windowsPath, Target *target)
     return true;
 }
 
+// The start every path call shares: a failure the test seam asks for, then the path's host form.
+bool resolveCallTarget(const char *call, LPCWSTR windowsPath, Target *target)
+{
+    return !zqFaults::callFails(call, windowsPath) && resolveTarget(windowsPath, target);
+}
+
 DWORD errorFor(int errnoValue, const std::string &hostPath)
 {
     switch (errnoValue) {
@@ -1260,10 +1266,8 @@ FILE *openAlternateStream(const WCHAR *windowsPath, const Target &target, const 
 
 DWORD GetFileAttributesW(LPCWSTR fileName)
 {
-    if (zqFaults::callFails("GetFileAttributesW", fileName))
-        return INVALID_FILE_ATTRIBUTES;
     Target target;
-    if (!resolveTarget(fileName, &target))
+    if (!resolveCallTarget("GetFileAttributesW", fileName, &target))
         return INVALID_FILE_ATTRIBUTES;
     // A stream's attributes are those of its file, whatever link leads there.
     FileDescription description;
@@ -1314,10 +1318,8 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes)
 
 BOOL DeleteFileW(LPCWSTR fileName)
 {
-    if (zqFaults::callFails("DeleteFileW", fileName))
-        return FALSE;
     Target target;
-    if (!resolveTarget(fileName, &target))
+    if (!resolveCallTarget("DeleteFileW", fileName, &target))
         return FALSE;
     if (target.isStream())
         return deleteStream(target);
@@ -1392,10 +1394,8 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
 {
-    if (zqFaults::callFails("CreateDirectoryW", pathName))
-        return FALSE;
     Target target;
-    if (!resolveTarget(pathName, &target))
+    if (!resolveCallTarget("CreateDirectoryW", pathName, &target))
         return FALSE;
     if (target.isStream())
         return fail(ERROR_INVALID_NAME);
@@ -1414,10 +1414,8 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
 
 BOOL RemoveDirectoryW(LPCWSTR pathName)
 {
-    if (zqFaults::callFails("RemoveDirectoryW", pathName))
-        return FALSE;
     Target target;
-    if (!resolveTarget(pathName, &target))
+    if (!resolveCallTarget("RemoveDirectoryW", pathName, &target))
         return FALSE;
     if (target.isStream())
         return fail(ERROR_INVALID_NAME);
