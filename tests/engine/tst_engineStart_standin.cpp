@@ -3,6 +3,7 @@
 #include "platform/win32.h"
 #include "shared/paths.h"
 #include "support/packageBuilder.h"
+#include "support/savedVariable.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,15 +25,13 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_savedShares;
-    bool m_hadShares = false;
+    SavedVariable m_shares{ zqShareMapVariable };
 };
 
 void tst_engineStart_standin::init()
 {
     QVERIFY(m_dir.isValid());
-    m_hadShares = qEnvironmentVariableIsSet(zqShareMapVariable);
-    m_savedShares = qgetenv(zqShareMapVariable);
+    m_shares.save();
     const QByteArray host = m_dir.path().toUtf8();
     qputenv(zqShareMapVariable, "Y:=\\\\srv\\pkg;\\\\srv\\pkg=" + host + ";Z:=" + host +
                                         ";W:=//srv/pkg/;X:=\\\\gone\\share");
@@ -43,10 +42,7 @@ void tst_engineStart_standin::init()
 
 void tst_engineStart_standin::cleanup()
 {
-    if (m_hadShares)
-        qputenv(zqShareMapVariable, m_savedShares);
-    else
-        qunsetenv(zqShareMapVariable);
+    m_shares.restore();
 }
 
 void tst_engineStart_standin::programOnADrive_data()

@@ -8,6 +8,7 @@
 #include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
 #include "support/engineLog.h"
+#include "support/savedVariable.h"
 #include "support/fileTree.h"
 
 #include <QtTest>
@@ -44,8 +45,7 @@ private:
 
     FileTree *m_tree = nullptr;
     zqSetupConsole *m_engine = nullptr;
-    QByteArray m_savedShares;
-    bool m_hadShares = false;
+    SavedVariable m_shares{ zqShareMapVariable };
 };
 
 void tst_executableRenames_standin::init()
@@ -54,17 +54,13 @@ void tst_executableRenames_standin::init()
     QVERIFY(m_tree->isValid());
     m_engine = new zqSetupConsole;
     m_engine->consoleMode = false;
-    m_hadShares = qEnvironmentVariableIsSet(zqShareMapVariable);
-    m_savedShares = qgetenv(zqShareMapVariable);
+    m_shares.save();
 }
 
 void tst_executableRenames_standin::cleanup()
 {
     zqFaults::clear();
-    if (m_hadShares)
-        qputenv(zqShareMapVariable, m_savedShares);
-    else
-        qunsetenv(zqShareMapVariable);
+    m_shares.restore();
     delete m_engine;
     m_engine = nullptr;
     delete m_tree;

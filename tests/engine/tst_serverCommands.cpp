@@ -237,13 +237,7 @@ void tst_serverCommands::restartCommandFileIsExactBytes()
     m_engine->packageHasServer = hasServer;
 
     QStringList log;
-    loggedStep(
-            m_engine,
-            [this] {
-                m_engine->requestRestart();
-                return true;
-            },
-            &log);
+    loggedStep(m_engine, [this] { m_engine->requestRestart(); }, &log);
 
     QCOMPARE(log, QStringList{ "Informing ZQ to restart" });
     QCOMPARE(fileBytes(commandPath), bytes);
@@ -256,13 +250,7 @@ void tst_serverCommands::missingCommandFolderIsLoggedAndTheUpdateGoesOn()
 
     const QStringList shutdown = shutdownTrace();
     QStringList restart;
-    loggedStep(
-            m_engine,
-            [this] {
-                m_engine->requestRestart();
-                return true;
-            },
-            &restart);
+    loggedStep(m_engine, [this] { m_engine->requestRestart(); }, &restart);
 
     QCOMPARE(shutdown.size(), 3 + 10);
     QCOMPARE(shutdown.at(0), heading);
@@ -291,13 +279,7 @@ void tst_serverCommands::oldAnswerIsDeletedBeforeTheRequest()
     QVERIFY(zqTestFixtures::writeFileAt(m_engine->clientRestartInfoPath,
                                         "Clients: 5\nDelay: 100\nClientsApp: 0\n"));
     QStringList log;
-    loggedStep(
-            m_engine,
-            [this] {
-                m_engine->deleteClientRestartInfo(true);
-                return true;
-            },
-            &log);
+    loggedStep(m_engine, [this] { m_engine->deleteClientRestartInfo(true); }, &log);
     QCOMPARE(log, QStringList());
     QVERIFY(!QFileInfo::exists(hostPath(m_engine->clientRestartInfoPath)));
 
@@ -321,21 +303,9 @@ void tst_serverCommands::realServerAnswersAndTakesTheRestart()
     QStringList log;
     QElapsedTimer clock;
     clock.start();
-    loggedStep(
-            m_engine,
-            [this] {
-                m_engine->requestShutdownAndWait();
-                return true;
-            },
-            &log);
+    loggedStep(m_engine, [this] { m_engine->requestShutdownAndWait(); }, &log);
     const qint64 elapsedMs = clock.elapsed();
-    loggedStep(
-            m_engine,
-            [this] {
-                m_engine->requestRestart();
-                return true;
-            },
-            &log);
+    loggedStep(m_engine, [this] { m_engine->requestRestart(); }, &log);
 
     QCOMPARE(log, QStringList() << heading << foundLine(1, 0) << "Client connect delay: 1s"
                                 << "Waiting 0 seconds before starting the update"

@@ -2,6 +2,7 @@
 // folder through ZQSETUP_SHARES.
 #include "engine/zqSetupConsole.h"
 #include "support/engineLog.h"
+#include "support/savedVariable.h"
 #include "support/fileTree.h"
 
 #include <QSignalSpy>
@@ -44,7 +45,7 @@ private:
     bool check(QStringList *log);
 
     FileTree *m_tree = nullptr;
-    QByteArray m_savedShares;
+    SavedVariable m_shares{ zqShareMapVariable };
     zqSetupConsole *m_engine = nullptr;
 };
 
@@ -53,7 +54,7 @@ void tst_targetChecks_standin::init()
     m_tree = new FileTree;
     QVERIFY(m_tree->isValid());
     QVERIFY(m_tree->makeFolder("share"));
-    m_savedShares = qgetenv(zqShareMapVariable);
+    m_shares.save();
     const QString folder = hostPath(m_tree->path("share"));
     qputenv(zqShareMapVariable, QStringLiteral("\\\\farm\\zq=%1;Z:=%1").arg(folder).toLocal8Bit());
     m_engine = new zqSetupConsole;
@@ -65,10 +66,7 @@ void tst_targetChecks_standin::cleanup()
 {
     delete m_engine;
     m_engine = nullptr;
-    if (m_savedShares.isNull())
-        qunsetenv(zqShareMapVariable);
-    else
-        qputenv(zqShareMapVariable, m_savedShares);
+    m_shares.restore();
     delete m_tree;
     m_tree = nullptr;
 }

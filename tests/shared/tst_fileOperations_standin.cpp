@@ -4,6 +4,7 @@
 #include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
 #include "support/fileTree.h"
+#include "support/savedVariable.h"
 
 #include <QtTest>
 
@@ -50,23 +51,20 @@ private slots:
 
 private:
     FileTree *m_tree = nullptr;
-    QByteArray m_savedShares;
+    SavedVariable m_shares{ zqShareMapVariable };
 };
 
 void tst_fileOperations_standin::init()
 {
     m_tree = new FileTree;
     QVERIFY(m_tree->isValid());
-    m_savedShares = qgetenv(zqShareMapVariable);
+    m_shares.save();
 }
 
 void tst_fileOperations_standin::cleanup()
 {
     zqFaults::clear();
-    if (m_savedShares.isNull())
-        qunsetenv(zqShareMapVariable);
-    else
-        qputenv(zqShareMapVariable, m_savedShares);
+    m_shares.restore();
     delete m_tree;
     m_tree = nullptr;
 }
