@@ -38,11 +38,12 @@ public:
     bool checkTarget();
     bool run();
 
-    // -- phases of the run that come with the clean-up, copy and report work --
+    // -- phases of the run: clean-up, Mac bundles, copy, download marks, report --
     void moveDeprecatedFiles(QString relativeFolder);
     void cleanUpInstallation(const zqRunPaths &paths);
     void removeListedEntries(const zqRunPaths &paths);
     void verifyMacAppBundles(const QString &root);
+    void verifyMacAppFiles(const QString &root, const QString &relativePath, const bool &topLevel);
     bool copyNewFiles(const zqRunPaths &paths);
     void removeDownloadMarks(int &counter, QString folder);
     void writeUpdateReport(const zqRunPaths &paths);

@@ -1,0 +1,10 @@
+// The two functions of the copy phase that other phases share: where a file's pristine copy lives,
+// and the copy that tries once more after a pause.
+#pragma once
+
+#include <QString>
+
+// The root-relative path of the pristine copy of a root-relative path. Pure text work.
+QString pristineCopyPath(const QString &path, const QString &marker);
+// The error text of the second attempt when the first fails; empty on success.
+QString copyFileWithRetry(const QString &source, const QString &target, int pauseMs);

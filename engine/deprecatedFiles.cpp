@@ -1,0 +1,6 @@
+#include "zqSetupConsole.h"
+
+void zqSetupConsole::moveDeprecatedFiles(QString relativeFolder)
+{
+    Q_UNUSED(relativeFolder);
+}
