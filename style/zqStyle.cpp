@@ -14,24 +14,6 @@ QPalette zqStyle::standardPalette() const
     return QProxyStyle::standardPalette();
 }
 
-void zqStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
-                            QPainter *painter, const QWidget *widget) const
-{
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
-}
-
-void zqStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                          const QWidget *widget) const
-{
-    QProxyStyle::drawControl(element, option, painter, widget);
-}
-
-void zqStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
-                                 QPainter *painter, const QWidget *widget) const
-{
-    QProxyStyle::drawComplexControl(control, option, painter, widget);
-}
-
 QRect zqStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option,
                               SubControl subControl, const QWidget *widget) const
 {
@@ -62,19 +44,3 @@ QIcon zqStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *opt
     return QProxyStyle::standardIcon(standardIcon, option, widget);
 }
 
-void zqStyle::drawButtonPanel(const QStyleOption *option, QPainter *painter,
-                              const QWidget *widget) const
-{
-    Q_UNUSED(option);
-    Q_UNUSED(painter);
-    Q_UNUSED(widget);
-}
-
-void zqStyle::drawEditPanel(QPainter *painter, const QStyleOptionComplex *option,
-                            const QRect &rect, const QWidget *widget) const
-{
-    Q_UNUSED(painter);
-    Q_UNUSED(option);
-    Q_UNUSED(rect);
-    Q_UNUSED(widget);
-}
