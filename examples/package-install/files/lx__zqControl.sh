@@ -1,0 +1,5 @@
+#!/bin/csh
+# Starts the farm programs of this installation on Linux.
+setenv ZQ_ROOT ""
+setenv ZQ_ROOT_INSTALLER ""
+echo "Vantoq root: $ZQ_ROOT"

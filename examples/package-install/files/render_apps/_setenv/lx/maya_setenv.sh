@@ -1,0 +1,3 @@
+#!/bin/csh
+# environment of Maya jobs
+setenv MAYA_DISABLE_CIP 1

@@ -1,0 +1,2 @@
+# submits Maya scenes to the farm
+VERSION = "10.1.03"

@@ -1,0 +1,1 @@
+# render script of Maya jobs

@@ -1,0 +1,2 @@
+# restarts a job from the control window
+print("restart")
