@@ -17,4 +17,5 @@ endfunction()
 function(zq_use_test_platform_plugins target)
     set_target_properties(${target} PROPERTIES
         QT_PLUGINS_platforms "Qt5::QOffscreenIntegrationPlugin;Qt5::QMinimalIntegrationPlugin")
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/offscreenByDefault_win.cpp)
 endfunction()

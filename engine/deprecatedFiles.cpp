@@ -1,6 +1,109 @@
 #include "zqSetupConsole.h"
 
+#include "copyPhase.h"
+#include "rootBoundary.h"
+
+#include "shared/CDirectoryLister.h"
+#include "shared/fileOperations.h"
+#include "shared/paths.h"
+
+#include <algorithm>
+#include <vector>
+
+using zqRootBoundary::leadsOutsideRoot;
+
+namespace {
+
+struct FolderFile
+{
+    QString name;
+    QString relativePath;
+    bool isLink;
+};
+
+const QString deprecatedName = QStringLiteral("deprecated");
+
+std::vector<FolderFile> filesOf(const QString &folder, const QString &relativeFolder)
+{
+    std::vector<FolderFile> files;
+    CDirectoryLister lister;
+    lister.open(folder, false, false, false, false);
+    while (lister.next()) {
+        files.push_back({ lister.name(), relativeFolder + QLatin1Char('\\') + lister.name(),
+                          lister.isReparsePoint() });
+    }
+    return files;
+}
+
+template<typename Predicate>
+void takeOutFirst(std::vector<FolderFile> &files, Predicate matches)
+{
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        if (matches(*file)) {
+            files.erase(file);
+            return;
+        }
+    }
+}
+
+// What stays: the first dot-file (a version-control marker), every file the package lists with
+// exactly its path, and links, which are never followed nor moved.
+void keepWhatStays(std::vector<FolderFile> &files, const QList<zqFileEntry> &copyList)
+{
+    takeOutFirst(files,
+                 [](const FolderFile &file) { return file.name.startsWith(QLatin1Char('.')); });
+    for (const zqFileEntry &entry : copyList) {
+        if (entry.isFolder)
+            continue;
+        takeOutFirst(files,
+                     [&entry](const FolderFile &file) { return file.relativePath == entry.path; });
+    }
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const FolderFile &file) { return file.isLink; }),
+                files.end());
+}
+
+// False when the file is still where it was.
+bool moveIntoDeprecated(const QString &rootPath, const QString &relativeFolder, const QString &name)
+{
+    const QString relativeTarget =
+            relativeFolder + QLatin1Char('\\') + deprecatedName + QLatin1Char('\\') + name;
+    if (leadsOutsideRoot(rootPath, relativeTarget))
+        return false;
+    const QString source = rootPath + relativeFolder + QLatin1Char('\\') + name;
+    if (!copyFileWithRetry(source, rootPath + relativeTarget, 1).isEmpty())
+        return false;
+    deleteFile(source);
+    return true;
+}
+
+} // namespace
+
 void zqSetupConsole::moveDeprecatedFiles(QString relativeFolder)
 {
-    Q_UNUSED(relativeFolder);
+    relativeFolder = toWindowsSeparators(relativeFolder);
+    QString rootPath = toWindowsSeparators(root);
+    if (!rootPath.endsWith(QLatin1Char('\\')))
+        rootPath += QLatin1Char('\\');
+    const QString folder = rootPath + relativeFolder;
+    if (leadsOutsideRoot(rootPath, relativeFolder + QLatin1Char('\\') + deprecatedName))
+        return;
+
+    std::vector<FolderFile> files = filesOf(folder, relativeFolder);
+    keepWhatStays(files, copyList);
+    if (files.empty())
+        return;
+    if (!createDir(folder + QLatin1Char('\\') + deprecatedName))
+        return;
+
+    const int total = int(files.size());
+    for (int i = 0; i < total; ++i) {
+        const QString &name = files[i].name;
+        if (!simulate && !moveIntoDeprecated(rootPath, relativeFolder, name))
+            continue;
+        const QString shownPath = relativeFolder + QLatin1Char('/') + name;
+        log(QStringLiteral("     %1/%2 Moving %3").arg(i + 1, 2).arg(total, 3).arg(shownPath), true,
+            false);
+        removedHtml += QStringLiteral("    <li> ") + shownPath + QStringLiteral("</li>\n");
+    }
 }

@@ -151,6 +151,9 @@ bool zqSetupConsole::clearOldUpdFiles(QString folder)
     CDirectoryLister lister;
     lister.open(folder, true, true, false, false);
     while (lister.next()) {
+        // A link to a folder may lead out of the root: it is never walked or emptied.
+        if (lister.isDir() && lister.isReparsePoint())
+            continue;
         if (lister.isDir()) {
             if (lister.name() == QLatin1String("update_backup"))
                 deleteFolderContents(lister.fullPath(), true, true, -1, nullptr);

@@ -1,11 +1,203 @@
 #include "zqSetupConsole.h"
 
+#include "copyPhase.h"
+#include "rootBoundary.h"
+
+#include "shared/CDirectoryLister.h"
+#include "shared/fileOperations.h"
+#include "shared/folderCleanup.h"
+
+using zqRootBoundary::leadsOutsideRoot;
+
+namespace {
+
+const char *const logFolders[] = { "sub\\log\\", "sub_artists\\log\\" };
+const char *const dumpEndings[] = { ".zqdmp9", ".zqdmp8", ".zqdmp", ".dmp" };
+const int sixtyDaysInMinutes = 86400;
+
+struct FixedFolder
+{
+    const char *path;
+    bool recursive;
+    bool onlyFromVersion9;
+};
+
+// Emptied by every update; rows without a trailing '\' are taken as they are.
+const FixedFolder fixedFolders[] = {
+    { "sub\\log_ui\\", false, false },
+    { "sub_user\\", false, false },
+    { "plugins\\_zq_original\\", true, false },
+    { "plugins\\python_modules\\python_modules\\zq_original\\", true, false },
+    { "render_apps\\_setenv\\lx\\", true, false },
+    { "render_apps\\_setenv\\mac\\", true, false },
+    { "render_apps\\_setenv\\win\\", true, false },
+    { "SDK\\External\\nodeJS\\", true, false },
+    { "update_backup\\", true, false },
+    { "sub_artists\\Tallyglass\\update_backup\\", true, false },
+    { "sub_artists\\cfg\\update_backup\\", true, false },
+    { "sub\\update_backup\\", true, false },
+    { "sub\\cfg_website_templates", true, false },
+    { "sub\\cfg_user", true, true },
+    { "sub\\cfg_global\\update_backup\\", true, false },
+    { "SDK\\External\\Python\\update_backup\\", true, false },
+    { "SDK\\External\\Python\\zq_python_utils\\update_backup\\", true, false },
+    { "render_apps\\_prepost_scripts\\additional\\update_backup\\", true, false },
+    { "render_apps\\_install_paths\\update_backup\\", true, false },
+    { "render_apps\\renderer_exe\\maya\\update_backup\\", true, false },
+    { "render_apps\\renderer_exe\\nuke\\update_backup\\", true, false },
+    { "render_apps\\renderer_exe\\softimage\\update_backup\\", true, false },
+    { "bin\\python39\\lx64\\cloud\\", true, false },
+    { "bin\\python39\\mac64\\cloud\\", true, false },
+    { "bin\\python39\\win64\\cloud\\", true, false },
+};
+
+const char *const updFolders[] = {
+    "bin/win/",
+    "bin/win64/",
+    "bin/lx64/",
+    "bin/lxArm/",
+    "bin/mac/",
+    "bin/mac64/",
+    "bin/macArm/",
+    "plugins/image",
+    "plugins/submitter_sceneparser",
+    "plugins/server_jobs",
+    "plugins/server_notify",
+    "plugins64/image",
+    "plugins64/submitter_sceneparser",
+    "plugins64/server_jobs",
+    "plugins64/server_notify",
+    "pluginsArm/image",
+    "pluginsArm/submitter_sceneparser",
+    "pluginsArm/server_jobs",
+    "pluginsArm/server_notify",
+    "render_apps/_config",
+    "render_apps/_setenv",
+    "render_apps/_submitplugins",
+    "render_apps/renderer_prefs",
+    "render_apps/scripts",
+    "help",
+};
+
+const QString pristineMarker = QStringLiteral("zq_original");
+
+void cleanFolder(const QString &root, const QString &relative, bool removeFolder, bool recursive,
+                 int minAgeMinutes, const QStringList *nameEndings = nullptr)
+{
+    if (!leadsOutsideRoot(root, relative))
+        deleteFolderContents(root + relative, removeFolder, recursive, minAgeMinutes, nameEndings);
+}
+
+void clearLogFolders(const QString &root, int minAgeMinutes)
+{
+    for (const char *folder : logFolders)
+        cleanFolder(root, QString::fromLatin1(folder), false, false, minAgeMinutes);
+}
+
+void deleteDumpFiles(CDirectoryLister &lister, const QString &root, const QString &relative)
+{
+    if (leadsOutsideRoot(root, relative))
+        return;
+    lister.open(root + relative, false, true, false, false);
+    while (lister.next()) {
+        if (!lister.isReparsePoint())
+            deleteFile(lister.fullPath());
+    }
+}
+
+void clearAllDumpFiles(const QString &root)
+{
+    CDirectoryLister lister;
+    for (const char *ending : dumpEndings)
+        lister.addNameEndingFilter(QString::fromLatin1(ending));
+    for (const char *folder : logFolders)
+        deleteDumpFiles(lister, root, QString::fromLatin1(folder));
+}
+
+void clearFixedFolders(const QString &root, const QString &thisVersionFrom)
+{
+    const bool fromVersion9 = thisVersionFrom.startsWith(QLatin1String("9."));
+    for (const FixedFolder &folder : fixedFolders) {
+        if (folder.onlyFromVersion9 && !fromVersion9)
+            continue;
+        cleanFolder(root, QString::fromLatin1(folder.path), true, folder.recursive, -1);
+    }
+}
+
+QString progressLine(const char *format, int position, int total, const QString &path)
+{
+    return QString::fromLatin1(format).arg(position, 3).arg(total, 3).arg(path);
+}
+
+} // namespace
+
 void zqSetupConsole::cleanUpInstallation(const zqRunPaths &paths)
 {
-    Q_UNUSED(paths);
+    if (clearLogFiles) {
+        log(QStringLiteral("Clear ALL log and ALL dump files"));
+        clearLogFolders(paths.root, -1);
+    } else {
+        log(QStringLiteral("Clear OLD log and ALL dump files"));
+        clearLogFolders(paths.root, sixtyDaysInMinutes);
+        clearAllDumpFiles(paths.root);
+    }
+
+    clearFixedFolders(paths.root, thisVersionFrom);
+
+    log(QStringLiteral("Clear old .upd files"));
+    for (const char *folder : updFolders) {
+        const QString relative = QString::fromLatin1(folder);
+        if (!leadsOutsideRoot(paths.root, relative))
+            clearOldUpdFiles(paths.root + relative);
+    }
 }
 
 void zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
 {
-    Q_UNUSED(paths);
+    const QString &rootPath = paths.root;
+    const int total = deleteList.size();
+    int handled = 0;
+
+    log(QStringLiteral("Removing files..."));
+    for (int i = total - 1; i >= 0; --i) {
+        const zqFileEntry &entry = deleteList.at(i);
+        if (entry.isFolder)
+            continue;
+        ++handled;
+        if (handled % 10 == 9)
+            log(progressLine("     %1/%2 Remove %3", total - i, total, entry.path), true, false);
+        if (entry.path.contains(QLatin1String("_inhouse"), Qt::CaseInsensitive))
+            continue;
+        if (!leadsOutsideRoot(rootPath, entry.path)) {
+            const QString error = deleteFile(rootPath + entry.path);
+            if (!error.isEmpty()) {
+                log(QStringLiteral("Unable to delete file\n '") + rootPath + entry.path +
+                    QStringLiteral("' !\n") + error.left(250) +
+                    QStringLiteral(" \n Installation continues...!"));
+            }
+        }
+        const QString pristine = pristineCopyPath(entry.path, pristineMarker);
+        if (!leadsOutsideRoot(rootPath, pristine))
+            deleteFile(rootPath + pristine);
+    }
+
+    // Marker files and pristine copies would keep a listed folder alive; nothing else may go.
+    const QStringList folderLeftovers = { QStringLiteral(".folder"), pristineMarker };
+    log(QStringLiteral("Removing folders..."));
+    for (int i = total - 1; i >= 0; --i) {
+        const zqFileEntry &entry = deleteList.at(i);
+        if (!entry.isFolder)
+            continue;
+        ++handled;
+        const bool removed =
+                !leadsOutsideRoot(rootPath, entry.path) &&
+                deleteFolderContents(rootPath + entry.path, true, true, -1, &folderLeftovers);
+        if (!removed)
+            log(progressLine("     %1/%2 NOT removed [%3]", total - i, total, entry.path), true,
+                false);
+        else if (handled % 10 == 9)
+            log(progressLine("     %1/%2 Removed [%3]", total - i, total, entry.path), true, false);
+        cleanFolder(rootPath, pristineCopyPath(entry.path, pristineMarker), true, true, -1,
+                    &folderLeftovers);
+    }
 }

@@ -38,6 +38,7 @@ private slots:
     void revertGoesOnAfterAFailedMove();
     void folderRenameStopsAtFirstFailure();
     void shareNamedLikeARenamedFile();
+    void linkedFoldersAreNotWalked();
 
 private:
     QString path(const QString &relative) const { return m_tree->path(relative); }
@@ -201,6 +202,29 @@ void tst_executableRenames_standin::shareNamedLikeARenamedFile()
     QVERIFY(m_engine->renameSingleExeFile(share + QStringLiteral("bin\\win64\\zqClient.exe"),
                                           QString(), false));
     QCOMPARE(m_engine->renamedFiles.size(), 1);
+}
+
+// Links to folders outside the root, one named like a backup folder and one like any other
+// sub-folder: what they lead to must survive the clearing.
+void tst_executableRenames_standin::linkedFoldersAreNotWalked()
+{
+    QVERIFY(m_tree->makeFile("outside/update_backup/keep.txt"));
+    QVERIFY(m_tree->makeFile("outside/nested/zqClient.exe.upd0622_1058501"));
+    const CTimeValue old = [] {
+        CTimeValue time(true);
+        time.seconds -= 28800 * 2;
+        return time;
+    }();
+    QVERIFY(setFileTimes(path("outside/nested/zqClient.exe.upd0622_1058501"), &old));
+    QVERIFY(m_tree->makeFolder("root/bin/win"));
+    QVERIFY(QFile::link(hostPath(path("outside/update_backup")),
+                        hostPath(path("root/bin/win/update_backup"))));
+    QVERIFY(QFile::link(hostPath(path("outside/nested")), hostPath(path("root/bin/win/nested"))));
+
+    QVERIFY(m_engine->clearOldUpdFiles(path("root/bin/win/")));
+
+    QVERIFY(m_tree->exists("outside/update_backup/keep.txt"));
+    QVERIFY(m_tree->exists("outside/nested/zqClient.exe.upd0622_1058501"));
 }
 
 QTEST_GUILESS_MAIN(tst_executableRenames_standin)
