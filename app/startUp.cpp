@@ -3,10 +3,11 @@
 #include "console.h"
 #include "engine/zqSetupConsole.h"
 #include "helpText.h"
+#include "zqSetup.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -65,12 +66,27 @@ int runConsoleMode(const zqCommandLine &options, int &argc, char **argv)
     return 0;
 }
 
+// Until the program's own style is wired in, the window is drawn in Qt's fusion look.
+void installWindowStyle()
+{
+    QApplication::setStyle(QStringLiteral("fusion"));
+}
+
 int runWindowMode(const zqCommandLine &options, int &argc, char **argv)
 {
-    Q_UNUSED(options);
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
-    fputs("zqSetup: the wizard window is not part of this build yet; start it with -console.\n",
-          stderr);
-    return 1;
+    auto application = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Vantoq"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("vantoq.example"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vantoq"));
+    installWindowStyle();
+
+    auto window = std::make_unique<zqSetup>(options.root, argc > 0 ? argv[0] : nullptr);
+    window->engine.simulate = options.simulate;
+    window->engine.packageFolder = options.packageFolder;
+    window->show();
+    const int result = application->exec();
+
+    window.reset();
+    application.reset();
+    return result;
 }

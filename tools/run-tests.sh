@@ -60,6 +60,21 @@ windows_under_wine() {
     trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
     build_and_test build-win/program -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
         -DCMAKE_PREFIX_PATH="$qt"
+    windows_screenshots
+}
+
+# The wizard of the Windows build drawn by Qt's Windows platform plug-in, on a virtual X display:
+# the stage fails when no picture comes out.
+windows_screenshots() {
+    local folder=$top/build-win/screenshots
+    rm -rf "$folder" && mkdir -p "$folder"
+    timeout 30 xvfb-run -a wine build-win/program/tools/screenshots/screenshots.exe \
+        "$(winepath -w "$folder")" -platform windows || true
+    if ! ls "$folder"/*.png >/dev/null 2>&1; then
+        echo "the Windows build drew no picture of the wizard" >&2
+        return 1
+    fi
+    ls "$folder"
 }
 
 stage "install" bash tools/install-deps.sh

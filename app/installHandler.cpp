@@ -1,0 +1,16 @@
+#include "zqSetup.h"
+
+void zqSetup::buttonInstall_clicked()
+{
+    runInstall(false);
+}
+
+void zqSetup::buttonInstall_2_clicked()
+{
+    runInstall(true);
+}
+
+void zqSetup::runInstall(bool reinstall)
+{
+    Q_UNUSED(reinstall);
+}

@@ -1,0 +1,135 @@
+// Saves a picture of each of the wizard's five pages, for people to look at:
+//     screenshots <folder> [-platform offscreen|windows]
+// The package it shows is a small update made in a temporary folder; the run itself is left out,
+// and the summary page shows a report written for the purpose.
+#include "app/startUp.h"
+#include "app/zqSetup.h"
+#include "shared/hostPaths.h"
+#include "shared/paths.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+bool writeFile(const QString &windowsPath, const QByteArray &bytes)
+{
+    const QString path = hostPath(windowsPath);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray packageList()
+{
+    return "Update=1\n"
+           "thisVersion=9.1.0\n"
+           "thisVersionFrom=9.0.5+\n"
+           "Copy=1;bin/win\n"
+           "Copy=0;bin/win/zqClient.exe\n"
+           "Copy=0;bin/win/zqServer.exe\n"
+           "Delete=0;bin/win/zqOldTool.exe\n";
+}
+
+bool writePackage(const QString &package)
+{
+    return writeFile(package + QStringLiteral("zqs.dat"), packageList()) &&
+           writeFile(package + QStringLiteral("zqs_mac.dat"), QByteArray()) &&
+           writeFile(package + QStringLiteral("files\\bin\\win\\zqClient.exe"), "client") &&
+           writeFile(package + QStringLiteral("files\\bin\\win\\zqServer.exe"), "server") &&
+           writeFile(package + QStringLiteral("zqs.htm"),
+                     "<h2>Vantoq 9.1.0</h2><p>This update brings faster job submission and "
+                     "a new client list.</p><p>Please read the release notes before you "
+                     "update a farm in production.</p>");
+}
+
+// Written in Latin-1, as the run writes its report.
+QByteArray report()
+{
+    return QString::fromUtf8("<html><body><h2>Update 9.0.5 to 9.1.0</h2>"
+                             "<p><b>Customised files that have NOT been updated:</b></p>"
+                             "<ul><li>sub\\cfg_global\\render_Müller.ini</li></ul>"
+                             "<p><b>Updated submission plug-ins:</b></p>"
+                             "<ul><li>render_apps/_submitplugins/café_submit.py</li></ul>"
+                             "</body></html>")
+            .toLatin1();
+}
+
+class PageCamera
+{
+public:
+    PageCamera(zqSetup &window, const QString &folder)
+        : m_window(window)
+        , m_folder(folder)
+    {}
+
+    bool take(const QString &name)
+    {
+        // The page's widgets are shown by their layout's queued show.
+        QCoreApplication::processEvents();
+        const QString path = m_folder + QLatin1Char('/') + name + QStringLiteral(".png");
+        if (m_window.grab().save(path, "PNG"))
+            return true;
+        QTextStream(stderr) << "screenshots: cannot write " << path << '\n';
+        return false;
+    }
+
+    void next() { m_window.ui.buttonContinue->click(); }
+
+private:
+    zqSetup &m_window;
+    QString m_folder;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2) {
+        QTextStream(stderr) << "usage: screenshots <folder> [-platform offscreen|windows]\n";
+        return 2;
+    }
+    const QString folder = arguments.at(1);
+    QDir().mkpath(folder);
+    installWindowStyle();
+
+    QTemporaryDir temporary;
+    const QString base = toWindowsSeparators(temporary.path()) + QLatin1Char('\\');
+    const QString package = base + QStringLiteral("package\\");
+    const QString root = base + QStringLiteral("farm\\");
+    if (!temporary.isValid() || !writePackage(package) ||
+        !writeFile(base + QStringLiteral("UpdateInfo_report.htm"), report()) ||
+        !QDir().mkpath(hostPath(root))) {
+        QTextStream(stderr) << "screenshots: cannot write the package\n";
+        return 1;
+    }
+
+    zqSetup window(root, "zqSetup.exe");
+    window.engine.packageFolder = package;
+    window.show();
+    PageCamera camera(window, folder);
+    bool saved = camera.take(QStringLiteral("1-start"));
+    camera.next();
+    saved = saved && camera.take(QStringLiteral("2-licence"));
+    window.uiEula.checkAccept->setChecked(true);
+    camera.next();
+    saved = saved && camera.take(QStringLiteral("3-information"));
+    camera.next();
+    saved = saved && camera.take(QStringLiteral("4-install"));
+
+    // The way on that a run with notes opens.
+    window.engine.reportFilePath = base + QStringLiteral("UpdateInfo_report.htm");
+    window.ui.buttonContinue->setText(QStringLiteral("Continue"));
+    window.ui.buttonContinue->setEnabled(true);
+    window.ui.buttonClose->hide();
+    camera.next();
+    saved = saved && camera.take(QStringLiteral("5-summary"));
+    return saved ? 0 : 1;
+}
