@@ -2,23 +2,436 @@
 
 #include "copyPhase.h"
 
+#include "platform/win32.h"
+#include "shared/crc32.h"
+#include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
+#include "shared/hostPaths.h"
 #include "shared/paths.h"
+#include "shared/systemLookups.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QChar separator = QLatin1Char('\\');
+const QString pristineMarker = QStringLiteral("zq_original");
+
+constexpr int copyPauseMs = 1;
+constexpr int retryPauseMs = 4000;
+constexpr int progressEvery = 25;
+constexpr int copyErrorLimit = 250;
+
+// Folders whose files users adapt, protected unless a re-install resets them.
+const char *const adaptableFolders[] = { "render_apps\\_config",
+                                         "render_apps\\_install_paths",
+                                         "render_apps\\_prepost_scripts",
+                                         "render_apps\\_setenv",
+                                         "render_apps\\_submitplugins",
+                                         "render_apps\\renderer_prefs",
+                                         "render_apps\\scripts",
+                                         "sub\\cfg_",
+                                         "bin\\dailyexecute",
+                                         "plugins\\control_client",
+                                         "plugins\\control_job",
+                                         "plugins\\project_manager",
+                                         "plugins\\submitter_onsubmission",
+                                         "plugins\\submitter_scriptedjobs",
+                                         "sub_artists\\" };
+
+// Binaries, pictures and documentation are the package's own, however they are placed.
+const char *const fixedEndings[] = { ".xlib", ".xdl64", ".dll", ".lib", ".png", ".so", ".dylib" };
+
+bool containsNoCase(const QString &path, const char *text)
+{
+    return path.contains(QLatin1String(text), Qt::CaseInsensitive);
+}
+
+template<size_t count>
+bool startsWithAny(const QString &path, const char *const (&starts)[count])
+{
+    for (const char *start : starts) {
+        if (path.startsWith(QLatin1String(start)))
+            return true;
+    }
+    return false;
+}
+
+template<size_t count>
+bool endsWithAny(const QString &path, const char *const (&endings)[count])
+{
+    for (const char *ending : endings) {
+        if (path.endsWith(QLatin1String(ending)))
+            return true;
+    }
+    return false;
+}
+
+// Files that stay protected even in a re-install.
+bool isAlwaysProtected(const QString &path)
+{
+    return containsNoCase(path, "inhouse") || containsNoCase(path, "pythonSearchPaths.pth") ||
+           path.startsWith(QLatin1String("sub\\cfg_user")) ||
+           path.startsWith(QLatin1String("render_apps\\renderer_plugins"));
+}
+
+struct FileKind
+{
+    bool helpPage = false;
+    bool customisable = false;
+};
+
+FileKind kindOf(const QString &path, bool reinstallMode)
+{
+    const bool candidate =
+            isAlwaysProtected(path) || (!reinstallMode && startsWithAny(path, adaptableFolders));
+    FileKind kind;
+    kind.helpPage = containsNoCase(path, "In-househelppage.html");
+    kind.customisable = candidate && !path.contains(QLatin1String("additional")) &&
+                        !path.contains(QLatin1String("readme")) && !endsWithAny(path, fixedEndings);
+    return kind;
+}
+
+bool isInhouse(const QString &path)
+{
+    return containsNoCase(path, "_inhouse");
+}
+
+QString notUpdatedLine(const QString &path)
+{
+    if (path.contains(QLatin1String("_inhouse")))
+        return QStringLiteral("    <li> Not updated: ") + path +
+               QStringLiteral("      (IMPORTANT NOTE: This is an 'inhouse' file. You have "
+                              "probably modified it on purpose) </li>\n");
+    return QStringLiteral("    <li> Not updated: ") + path + QStringLiteral(" </li> \n");
+}
+
+QString numberField(int number)
+{
+    return QStringLiteral("%1").arg(number, 3);
+}
+
+QString markIf(bool applies, const char *mark)
+{
+    return applies ? QLatin1String(mark) : QString();
+}
+
+QString copyFailureText(const QString &source, const QString &target, const QString &reason)
+{
+    return QStringLiteral("Unable to copy file\n '") + source + QStringLiteral("' =>\n '") +
+           target + QStringLiteral("' !\n") + reason.left(copyErrorLimit) +
+           QStringLiteral(" \n Aborting!");
+}
+
+// The marker folder beside the file. Split here rather than by parentDir, which reads a path whose
+// second character is a separator as a network path.
+QString besideTheFile(const QString &path, const QString &marker)
+{
+    const int nameAt = path.lastIndexOf(separator, path.size() - 2) + 1;
+    return path.left(nameAt) + marker + separator + path.mid(nameAt);
+}
+
+// sep + marker put in before position; beside the file when the rule found no position, since a
+// pristine copy in place of the installed file would make every customised file look unchanged.
+QString withMarkerAt(const QString &path, int position, const QString &marker)
+{
+    if (position < 0)
+        return besideTheFile(path, marker);
+    return path.left(position) + separator + marker + path.mid(position);
+}
+
+// -1 when the path has fewer folders after "render_apps" than the rule counts.
+int renderAppsMarkerPosition(const QString &path)
+{
+    int levels = 1;
+    if (path.contains(QLatin1String("\\_setenv"))) {
+        levels = 2;
+    } else if (path.contains(QLatin1String("\\renderer_plugins")) ||
+               path.contains(QLatin1String("\\renderer_prefs"))) {
+        const bool perSystem = path.contains(QLatin1String("\\win")) ||
+                               path.contains(QLatin1String("\\lx")) ||
+                               path.contains(QLatin1String("\\mac"));
+        levels = perSystem ? 3 : 2;
+    }
+    const QLatin1String renderApps("render_apps\\");
+    int position = path.indexOf(renderApps) + renderApps.size() - 1;
+    for (int level = 0; level < levels && position >= 0; ++level)
+        position = path.indexOf(separator, position + 1);
+    return position;
+}
+
+// -1 when no folder follows the one after "sub".
+int configMarkerPosition(const QString &path)
+{
+    const QLatin1String sub("sub\\");
+    return path.indexOf(separator, path.indexOf(sub) + sub.size());
+}
+
+// Control scripts arrive with empty root assignments; the root of this installation goes in.
+QByteArray filledAssignments(QByteArray script, const QString &path, const zqRunPaths &paths)
+{
+    if (path.endsWith(QLatin1String(".bat"), Qt::CaseInsensitive)) {
+        const QByteArray root = paths.windowsRoot.toLatin1();
+        script.replace("set \"ZQ_ROOT=\"", "set \"ZQ_ROOT=" + root + '"');
+        script.replace("set \"ZQ_ROOT_INSTALLER=\"", "set \"ZQ_ROOT_INSTALLER=" + root + '"');
+    } else if (path.endsWith(QLatin1String(".sh"), Qt::CaseInsensitive)) {
+        const QByteArray root = paths.linuxRoot.toLatin1();
+        script.replace("setenv ZQ_ROOT \"\"", "setenv ZQ_ROOT \"" + root + '"');
+        script.replace("setenv ZQ_ROOT_INSTALLER \"\"", "setenv ZQ_ROOT_INSTALLER \"" + root + '"');
+    }
+    return script;
+}
+
+// A script that cannot be read or written is passed over: the installation works without its
+// root filled in, and the user can fill it in by hand. The script is replaced whole or not at all.
+void fillRootAssignments(const QString &target, const QString &path, const zqRunPaths &paths)
+{
+    QFile in(hostPath(target));
+    if (!in.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray script = in.readAll();
+    in.close();
+    const QByteArray filled = filledAssignments(script, path, paths);
+    if (filled == script)
+        return;
+    QSaveFile out(hostPath(target));
+    if (out.open(QIODevice::WriteOnly) && out.write(filled) == filled.size())
+        out.commit();
+}
+
+bool isControlScript(const QString &path)
+{
+    return !path.contains(separator) &&
+           (path.endsWith(QLatin1String(".bat"), Qt::CaseInsensitive) ||
+            path.endsWith(QLatin1String(".sh"), Qt::CaseInsensitive));
+}
+
+// One pass over the copy list. Every method that returns false has set the engine's errorText,
+// and the run ends.
+class CopyPhase
+{
+public:
+    CopyPhase(zqSetupConsole &engine, const zqRunPaths &paths)
+        : m_engine(engine)
+        , m_paths(paths)
+        , m_total(engine.copyList.size())
+    {}
+
+    bool run()
+    {
+        for (int i = 0; i < m_total; ++i) {
+            ++m_count;
+            const zqFileEntry &entry = m_engine.copyList.at(i);
+            const bool handled =
+                    entry.isFolder ? createListedFolder(entry, i) : bringFile(entry, i);
+            if (!handled)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct FileState
+    {
+        FileKind kind;
+        bool unchanged = false;
+    };
+
+    bool fail(const QString &text)
+    {
+        m_engine.errorText = text;
+        return false;
+    }
+
+    bool createListedFolder(const zqFileEntry &entry, int index)
+    {
+        m_engine.log(QStringLiteral("     %1/%2 Create %3")
+                             .arg(numberField(index + 1), numberField(m_total), entry.path),
+                     true, false);
+        const QString folder = m_paths.root + entry.path;
+        if (dirExists(folder))
+            return true;
+        if (!createDir(folder)) {
+            const DWORD code = GetLastError();
+            return fail(QStringLiteral("Unable to create directory\n '") + folder +
+                        QStringLiteral("' !\n") + errorTextW(static_cast<int>(code)).toQString() +
+                        QStringLiteral("\n Aborting!"));
+        }
+        if (!dirExists(folder)) {
+            const DWORD code = GetLastError();
+            return fail(QStringLiteral("Failed to create directory\n '") + folder +
+                        QStringLiteral("' !\n") + errorTextW(static_cast<int>(code)).toQString() +
+                        QStringLiteral("\n Aborting!"));
+        }
+        return true;
+    }
+
+    bool createParentFolder(const QString &path)
+    {
+        const QString folder = m_paths.root + parentDir(path);
+        if (dirExists(folder))
+            return true;
+        if (!createDir(folder))
+            return fail(QStringLiteral("Unable to create directory\n '") + folder +
+                        QStringLiteral("' !\n Aborting!"));
+        if (!dirExists(folder))
+            return fail(QStringLiteral("Failed to create directory\n '") + folder +
+                        QStringLiteral("' !\n Aborting!"));
+        return true;
+    }
+
+    bool bringFile(const zqFileEntry &entry, int index)
+    {
+        if (!createParentFolder(entry.path))
+            return false;
+        const QString source = m_paths.packageFiles + entry.path;
+        const QString target = m_paths.root + entry.path;
+
+        FileState state;
+        state.kind = kindOf(entry.path, m_engine.reinstallMode);
+        if (!judgeInstalledFile(entry.path, source, target, &state))
+            return false;
+        logProgress(entry.path, index, state);
+
+        if (m_engine.simulate)
+            return true;
+        if (isKept(target, state)) {
+            m_engine.notUpdatedHtml += notUpdatedLine(entry.path);
+        } else if (!copyChecked(source, target, entry.crc32)) {
+            return false;
+        }
+        if (isControlScript(entry.path))
+            fillRootAssignments(target, entry.path, m_paths);
+        return true;
+    }
+
+    // The help page is never taken as unchanged and gets no pristine copy.
+    bool judgeInstalledFile(const QString &path, const QString &source, const QString &target,
+                            FileState *state)
+    {
+        if (state->kind.helpPage)
+            return true;
+        if (!state->kind.customisable) {
+            state->unchanged = !isInhouse(path);
+            return true;
+        }
+        return comparePristineCopy(path, target, &state->unchanged) &&
+               refreshPristineCopy(path, source);
+    }
+
+    // A file without a pristine copy counts as unchanged, so that the first update after the
+    // pristine copies came in still brings every file, except the in-house ones.
+    bool comparePristineCopy(const QString &path, const QString &target, bool *unchanged)
+    {
+        const QString twin = m_paths.root + pristineCopyPath(path, pristineMarker);
+        if (!fileExists(target) || !fileExists(twin)) {
+            *unchanged = !isInhouse(path);
+            return true;
+        }
+        quint32 installedCrc = 0;
+        quint32 pristineCrc = 0;
+        if (!readChecksum(target, &installedCrc) || !readChecksum(twin, &pristineCrc))
+            return false;
+        *unchanged = installedCrc == pristineCrc;
+        return true;
+    }
+
+    // A file that cannot be compared cannot be judged: going on would either overwrite a
+    // customised file or leave a stale one without telling anyone.
+    bool readChecksum(const QString &file, quint32 *crc)
+    {
+        if (fileCrc32(file, crc))
+            return true;
+        return fail(QStringLiteral("Unable to open file\n '") + file +
+                    QStringLiteral("'!\n Aborting!"));
+    }
+
+    // Refreshed before the installed file is decided on, so that the next update compares against
+    // this package's version.
+    bool refreshPristineCopy(const QString &path, const QString &source)
+    {
+        const QString twin = pristineCopyPath(path, pristineMarker);
+        const QString twinFolder = m_paths.root + parentDir(twin);
+        if (!dirExists(twinFolder) && !createDir(twinFolder)) {
+            const DWORD code = GetLastError();
+            return fail(QStringLiteral("Unable to create directory '") + twinFolder +
+                        QStringLiteral("' !\n") + errorTextW(static_cast<int>(code)).toQString() +
+                        QStringLiteral("\n Aborting!"));
+        }
+        if (m_engine.simulate)
+            return true;
+        const QString twinPath = m_paths.root + twin;
+        const QString reason = copyFileWithRetry(source, twinPath, copyPauseMs);
+        if (!reason.isEmpty())
+            return fail(copyFailureText(source, twinPath, reason));
+        return true;
+    }
+
+    void logProgress(const QString &path, int index, const FileState &state)
+    {
+        if (m_count % progressEvery != 0)
+            return;
+        m_engine.log(QStringLiteral("     %1/%2 Copy %3  (%4 %5 %6)")
+                             .arg(numberField(index + 1), numberField(m_total), path,
+                                  markIf(state.kind.customisable, "DontOverwriteIfChanged"),
+                                  markIf(state.kind.helpPage, "doNotOverwrite"),
+                                  markIf(state.unchanged, "IsOriginal")),
+                     true, false);
+    }
+
+    bool isKept(const QString &target, const FileState &state) const
+    {
+        return (state.kind.customisable || state.kind.helpPage) && !state.unchanged &&
+               fileExists(target);
+    }
+
+    bool copyChecked(const QString &source, const QString &target, int expectedCrc)
+    {
+        const QString reason = copyFileWithRetry(source, target, copyPauseMs);
+        if (!reason.isEmpty())
+            return fail(copyFailureText(source, target, reason));
+        if (expectedCrc == 0)
+            return true;
+        quint32 crc = 0;
+        if (!fileCrc32(target, &crc) || crc != static_cast<quint32>(expectedCrc))
+            return fail(QStringLiteral("Wrong CRC checksum for file\n '") + target +
+                        QStringLiteral("' !\n File is corrupt, please re-download and/or "
+                                       "reextract install package. \n Aborting!"));
+        return true;
+    }
+
+    zqSetupConsole &m_engine;
+    const zqRunPaths &m_paths;
+    const int m_total;
+    int m_count = 0;
+};
+
+} // namespace
 
 QString pristineCopyPath(const QString &path, const QString &marker)
 {
-    return parentDir(path) + marker + QLatin1Char('\\') + fileNameOfPath(path);
+    if (path.contains(QLatin1String("render_apps\\")))
+        return withMarkerAt(path, renderAppsMarkerPosition(path), marker);
+    if (path.contains(QLatin1String("sub\\cfg_")))
+        return withMarkerAt(path, configMarkerPosition(path), marker);
+    const QLatin1String plugins("plugins\\");
+    if (path.startsWith(plugins))
+        return withMarkerAt(path, plugins.size() - 1, QLatin1Char('_') + marker);
+    return besideTheFile(path, marker);
 }
 
 QString copyFileWithRetry(const QString &source, const QString &target, int pauseMs)
 {
+    if (copyFile(source, target, pauseMs).isEmpty())
+        return QString();
+    sleepMs(retryPauseMs);
     return copyFile(source, target, pauseMs);
 }
 
 bool zqSetupConsole::copyNewFiles(const zqRunPaths &paths)
 {
-    Q_UNUSED(paths);
     log(QStringLiteral("Copying new files..."), false, true);
-    errorText = QStringLiteral("This build of zqSetup cannot copy the package yet.\n Aborting!");
-    return false;
+    return CopyPhase(*this, paths).run();
 }

@@ -4,7 +4,10 @@
 
 #include <QString>
 
-// The root-relative path of the pristine copy of a root-relative path. Pure text work.
+// The root-relative path of the pristine copy of a root-relative path. Pure text work. The result
+// never equals path: where the folder rules find no place to put the marker folder, it goes
+// beside the file (parent + marker + '\' + name), so that a pristine copy is never the installed
+// file itself.
 QString pristineCopyPath(const QString &path, const QString &marker);
 // The error text of the second attempt when the first fails; empty on success.
 QString copyFileWithRetry(const QString &source, const QString &target, int pauseMs);

@@ -1,5 +1,5 @@
 // The console started on a network root, which the stand-in maps onto a temporary folder through
-// ZQSETUP_SHARES, as far as the run's placeholder lets it go.
+// ZQSETUP_SHARES.
 #include "platform/win32.h"
 #include "shared/paths.h"
 #include "support/fileTree.h"
@@ -24,9 +24,12 @@ const QByteArray accessRightsText =
 const QByteArray notEmptyText = "Installation folder is not empty.\nSetup will now delete ALL "
                                 "files and folders in '\\\\farm\\zq\\'!\n(no matter if ZQ files "
                                 "or not)\n";
-// The run stops at its copy phase until that phase is built.
-const QByteArray runPlaceholderError =
-        "ERROR:\nThis build of zqSetup cannot copy the package yet.\n Aborting!\n";
+const QByteArray runDone = "\nInstallation Done.\n";
+
+QStringList shareEntries(const FileTree &tree)
+{
+    return tree.entries().filter(QRegularExpression("^share/"));
+}
 
 } // namespace
 
@@ -94,10 +97,12 @@ void tst_consoleStart_standin::freshInstallEmptiesTheRoot()
 
     const ProgramRun result = runConsole({ "-zqRoot", "//farm/zq" });
     QVERIFY(result.finished);
-    QVERIFY(isMinusOne(result.exitCode));
+    QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.startsWith(accessRightsText + '\n' + notEmptyText + '\n'));
-    QVERIFY(result.out.endsWith(runPlaceholderError));
-    QCOMPARE(m_tree->entries().filter(QRegularExpression("^share/")), QStringList{ "share/" });
+    QVERIFY(result.out.endsWith(runDone));
+    QCOMPARE(shareEntries(*m_tree), QStringList({ "share/", "share/bin/", "share/bin/win/",
+                                                  "share/bin/win/zqClient.exe", "share/sub/" }));
+    QCOMPARE(m_tree->contents("share/bin/win/zqClient.exe"), QByteArray("client"));
 }
 
 void tst_consoleStart_standin::simulateDeletesNothing()
@@ -109,12 +114,15 @@ void tst_consoleStart_standin::simulateDeletesNothing()
 
     const ProgramRun result = runConsole({ "-simulate", "-zqRoot", share });
     QVERIFY(result.finished);
-    QVERIFY(isMinusOne(result.exitCode));
+    QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.startsWith(
-            accessRightsText + '\n' + notEmptyText + '\n'
-            + "Simulate: would delete ALL files and folders in '\\\\farm\\zq\\'\n"));
-    QVERIFY(result.out.endsWith(runPlaceholderError));
-    QCOMPARE(m_tree->entries(), before);
+            accessRightsText + '\n' + notEmptyText + '\n' +
+            "Simulate: would delete ALL files and folders in '\\\\farm\\zq\\'\n"));
+    QVERIFY(result.out.endsWith(runDone));
+    // Only the folders that the copy needs are made.
+    QStringList expected = before + QStringList({ "share/bin/", "share/bin/win/", "share/sub/" });
+    expected.sort();
+    QCOMPARE(m_tree->entries(), expected);
 }
 
 void tst_consoleStart_standin::refusedRootGivesOnlyTheLog_data()
@@ -154,14 +162,16 @@ void tst_consoleStart_standin::updateOfTheInstallationThatZqRootNames()
     QVERIFY(writePackage("Update=1"));
     QVERIFY(m_tree->makeFile("share/sub/cfg_global/globalconfig.ini"));
     QVERIFY(m_tree->makeFile("share/jobs/scene.ma", "scene"));
-    const QStringList before = m_tree->entries();
 
     const ProgramRun result = runConsole({}, "\\\\farm\\zq");
     QVERIFY(result.finished);
-    QVERIFY(isMinusOne(result.exitCode));
+    QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.startsWith("Informing ZQ to shutdown service zqClients"));
-    QVERIFY(result.out.endsWith(runPlaceholderError));
-    QCOMPARE(m_tree->entries(), before);
+    QVERIFY(result.out.endsWith(runDone));
+    QCOMPARE(m_tree->contents("share/bin/win/zqClient.exe"), QByteArray("client"));
+    QCOMPARE(m_tree->contents("share/jobs/scene.ma"), QByteArray("scene"));
+    QCOMPARE(shareEntries(*m_tree).filter(QRegularExpression("^share/UpdateInfo_.*\\.htm$")).size(),
+             1);
 }
 
 QTEST_GUILESS_MAIN(tst_consoleStart_standin)

@@ -1,0 +1,375 @@
+// The copy phase: where pristine copies live, which installed files are kept, the checksum after a
+// copy, the root assignments of the control scripts, and simulate mode.
+#include "engine/copyPhase.h"
+#include "engine/zqSetupConsole.h"
+#include "shared/hostPaths.h"
+#include "support/engineLog.h"
+#include "support/fileTree.h"
+#include "support/packageBuilder.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using zqTestFixtures::PackageBuilder;
+
+namespace {
+
+const QString windowsRoot = QStringLiteral("\\\\server\\share\\zq\\");
+const QString linuxRoot = QStringLiteral("/mnt/zq/");
+
+const QString config = QStringLiteral("render_apps\\_config\\a.ini");
+const QString configTwin = QStringLiteral("render_apps\\_config\\zq_original\\a.ini");
+
+} // namespace
+
+class tst_copyPhase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void pristineCopyPath_data();
+    void pristineCopyPath();
+
+    void firstUpdateCreatesThePristineCopy();
+    void customisedFileIsKept();
+    void untouchedFileIsReplaced();
+    void whichFilesAreProtected_data();
+    void whichFilesAreProtected();
+    void inhouseFileWithoutPristineCopyIsKept();
+    void checksumAfterTheCopy_data();
+    void checksumAfterTheCopy();
+    void wrongChecksumEndsTheRunAndMovesTheProgramBack();
+    void rootAssignmentsOfControlScripts_data();
+    void rootAssignmentsOfControlScripts();
+    void scriptWithoutEmptyAssignmentIsNotRewritten();
+    void simulateCreatesFoldersAndCopiesNothing();
+
+private:
+    QString rootPath() const { return m_tree->path("root") + QLatin1Char('\\'); }
+    QString inRoot(const QString &relative) const { return m_tree->path("root\\" + relative); }
+    QByteArray rootContents(const QString &relative) const
+    {
+        return m_tree->contents("root\\" + relative);
+    }
+    bool rootFile(const QString &relative, const QByteArray &bytes) const
+    {
+        return m_tree->makeFile("root\\" + relative, bytes);
+    }
+    bool readPackage();
+    bool copyPhase(QStringList *log = nullptr);
+
+    std::unique_ptr<FileTree> m_tree;
+    std::unique_ptr<PackageBuilder> m_package;
+    std::unique_ptr<zqSetupConsole> m_engine;
+};
+
+void tst_copyPhase::init()
+{
+    m_tree = std::make_unique<FileTree>();
+    QVERIFY(m_tree->isValid());
+    QVERIFY(m_tree->makeFolder("root"));
+    m_package = std::make_unique<PackageBuilder>(m_tree->path("package"));
+    m_engine = std::make_unique<zqSetupConsole>();
+    m_engine->consoleMode = false;
+    m_engine->isUpdate = true;
+    m_engine->root = rootPath();
+}
+
+void tst_copyPhase::cleanup()
+{
+    m_engine.reset();
+    m_package.reset();
+    m_tree.reset();
+}
+
+bool tst_copyPhase::readPackage()
+{
+    m_engine->packageFolder = m_package->folder();
+    return m_package->write() && m_engine->readPackageList("zqSetup.exe");
+}
+
+bool tst_copyPhase::copyPhase(QStringList *log)
+{
+    const zqRunPaths paths = { rootPath(), m_package->folder() + QStringLiteral("files\\"),
+                               windowsRoot, linuxRoot };
+    QStringList lines;
+    return loggedStep(
+            m_engine.get(), [&] { return m_engine->copyNewFiles(paths); }, log ? log : &lines);
+}
+
+void tst_copyPhase::pristineCopyPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("configuration file") << "render_apps\\_config\\a.ini"
+                                        << "render_apps\\_config\\zq_original\\a.ini";
+    QTest::newRow("environment script of one system")
+            << "render_apps\\_setenv\\win\\b.bat"
+            << "render_apps\\_setenv\\win\\zq_original\\b.bat";
+    QTest::newRow("renderer preferences of one system")
+            << "render_apps\\renderer_prefs\\win\\maya\\c.mel"
+            << "render_apps\\renderer_prefs\\win\\maya\\zq_original\\c.mel";
+    QTest::newRow("renderer plug-in") << "render_apps\\renderer_plugins\\maya\\d.py"
+                                      << "render_apps\\renderer_plugins\\maya\\zq_original\\d.py";
+    QTest::newRow("user configuration") << "sub\\cfg_user\\e.ini"
+                                        << "sub\\cfg_user\\zq_original\\e.ini";
+    QTest::newRow("control plug-in") << "plugins\\control_job\\f.py"
+                                     << "plugins\\_zq_original\\control_job\\f.py";
+    QTest::newRow("daily script") << "bin\\dailyexecute\\g.bat"
+                                  << "bin\\dailyexecute\\zq_original\\g.bat";
+    QTest::newRow("file in the root") << "win__zqControl.bat"
+                                      << "zq_original\\win__zqControl.bat";
+    QTest::newRow("file directly in the environment folder")
+            << "render_apps\\_setenv\\b.bat"
+            << "render_apps\\_setenv\\zq_original\\b.bat";
+    QTest::newRow("preferences without a renderer folder")
+            << "render_apps\\renderer_prefs\\win\\c.mel"
+            << "render_apps\\renderer_prefs\\win\\zq_original\\c.mel";
+    QTest::newRow("file directly in render_apps") << "render_apps\\h.txt"
+                                                  << "render_apps\\zq_original\\h.txt";
+    QTest::newRow("configuration folder path") << "sub\\cfg_user"
+                                               << "sub\\zq_original\\cfg_user";
+    QTest::newRow("folder of one letter") << "x\\y.ini"
+                                          << "x\\zq_original\\y.ini";
+}
+
+void tst_copyPhase::pristineCopyPath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(::pristineCopyPath(path, QStringLiteral("zq_original")), expected);
+}
+
+void tst_copyPhase::firstUpdateCreatesThePristineCopy()
+{
+    QVERIFY(rootFile(config, "edited long ago"));
+    m_package->copy("render_apps/_config/a.ini", "new");
+    QVERIFY(readPackage());
+
+    QVERIFY(copyPhase());
+    QCOMPARE(rootContents(config), QByteArray("new"));
+    QCOMPARE(rootContents(configTwin), QByteArray("new"));
+    QVERIFY(m_engine->notUpdatedHtml.isEmpty());
+}
+
+void tst_copyPhase::customisedFileIsKept()
+{
+    QVERIFY(rootFile(config, "edited"));
+    QVERIFY(rootFile(configTwin, "old"));
+    m_package->copy("render_apps/_config/a.ini", "new");
+    QVERIFY(readPackage());
+
+    QVERIFY(copyPhase());
+    QCOMPARE(rootContents(config), QByteArray("edited"));
+    QCOMPARE(rootContents(configTwin), QByteArray("new"));
+    QCOMPARE(m_engine->notUpdatedHtml,
+             QStringLiteral("    <li> Not updated: render_apps\\_config\\a.ini </li> \n"));
+}
+
+// The file is the 25th entry, so its progress line shows the marks.
+void tst_copyPhase::untouchedFileIsReplaced()
+{
+    QVERIFY(rootFile(config, "old"));
+    QVERIFY(rootFile(configTwin, "old"));
+    for (int i = 0; i < 24; ++i)
+        m_package->copyFolder("render_apps");
+    m_package->copy("render_apps/_config/a.ini", "new");
+    QVERIFY(readPackage());
+
+    QStringList log;
+    QVERIFY(copyPhase(&log));
+    QCOMPARE(rootContents(config), QByteArray("new"));
+    QCOMPARE(rootContents(configTwin), QByteArray("new"));
+    QVERIFY(m_engine->notUpdatedHtml.isEmpty());
+    QCOMPARE(log.last(), QStringLiteral("      25/ 25 Copy render_apps\\_config\\a.ini  "
+                                        "(DontOverwriteIfChanged  IsOriginal)"));
+}
+
+// Every installed file differs from its pristine copy: a protected one stays as it is.
+void tst_copyPhase::whichFilesAreProtected_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("reinstall");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("configuration file") << config << false << true;
+    QTest::newRow("library in a plug-in folder")
+            << "plugins\\control_client\\x.dll" << false << false;
+    QTest::newRow("readme in the configuration folder")
+            << "render_apps\\_config\\readme.txt" << false << false;
+    QTest::newRow("configuration file in a re-install") << config << true << false;
+    QTest::newRow("user configuration in a re-install") << "sub\\cfg_user\\u.ini" << true << true;
+    QTest::newRow("file directly in the environment folder")
+            << "render_apps\\_setenv\\b.bat" << false << true;
+    QTest::newRow("program file") << "bin\\win64\\tool.cfg" << false << false;
+    QTest::newRow("prefix compared with case") << "Render_apps\\_config\\a.ini" << false << false;
+}
+
+void tst_copyPhase::whichFilesAreProtected()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, reinstall);
+    QFETCH(bool, kept);
+    QVERIFY(rootFile(path, "edited"));
+    QVERIFY(rootFile(::pristineCopyPath(path, "zq_original"), "old"));
+    m_package->copy(path.toUtf8().replace('\\', '/'), "new");
+    QVERIFY(readPackage());
+    m_engine->reinstallMode = reinstall;
+
+    QVERIFY(copyPhase());
+    QCOMPARE(rootContents(path), kept ? QByteArray("edited") : QByteArray("new"));
+    QCOMPARE(m_engine->notUpdatedHtml.isEmpty(), !kept);
+}
+
+void tst_copyPhase::inhouseFileWithoutPristineCopyIsKept()
+{
+    const QString path = QStringLiteral("sub\\my_inhouse_tool\\t.cfg");
+    QVERIFY(rootFile(path, "ours"));
+    m_package->copy("sub/my_inhouse_tool/t.cfg", "new");
+    QVERIFY(readPackage());
+
+    QVERIFY(copyPhase());
+    QCOMPARE(rootContents(path), QByteArray("ours"));
+    QCOMPARE(rootContents("sub\\my_inhouse_tool\\zq_original\\t.cfg"), QByteArray("new"));
+    QCOMPARE(m_engine->notUpdatedHtml,
+             QStringLiteral("    <li> Not updated: sub\\my_inhouse_tool\\t.cfg      (IMPORTANT "
+                            "NOTE: This is an 'inhouse' file. You have probably modified it on "
+                            "purpose) </li>\n"));
+}
+
+// The package file changes after the list was checked, as a broken network copy would.
+void tst_copyPhase::checksumAfterTheCopy_data()
+{
+    QTest::addColumn<bool>("checked");
+
+    QTest::newRow("entry without checksum") << false;
+    QTest::newRow("entry with checksum") << true;
+}
+
+void tst_copyPhase::checksumAfterTheCopy()
+{
+    QFETCH(bool, checked);
+    if (checked)
+        m_package->copy("bin/win64/tool.exe", "tool");
+    else
+        m_package->copyUnchecked("bin/win64/tool.exe", "tool");
+    m_package->copy("bin/win64/after.exe", "after");
+    QVERIFY(readPackage());
+    QVERIFY(zqTestFixtures::writeFileAt(m_package->filePath("bin/win64/tool.exe"), "changed"));
+
+    const QString target = inRoot("bin\\win64\\tool.exe");
+    QCOMPARE(copyPhase(), !checked);
+    QCOMPARE(m_engine->errorText,
+             checked ? QStringLiteral("Wrong CRC checksum for file\n '") + target +
+                               QStringLiteral("' !\n File is corrupt, please re-download "
+                                              "and/or reextract install package. \n Aborting!")
+                     : QString());
+    QCOMPARE(m_tree->exists("root\\bin\\win64\\after.exe"), !checked);
+}
+
+void tst_copyPhase::wrongChecksumEndsTheRunAndMovesTheProgramBack()
+{
+    QVERIFY(rootFile("bin\\win\\zqClient.exe", "old client"));
+    m_package->copy("bin/win/zqClient.exe", "new client");
+    QVERIFY(readPackage());
+    m_engine->isUpdate = false;
+    QVERIFY(zqTestFixtures::writeFileAt(m_package->filePath("bin/win/zqClient.exe"), "broken"));
+
+    QStringList log;
+    QVERIFY(!loggedStep(
+            m_engine.get(), [this] { return m_engine->run(); }, &log));
+    QVERIFY(m_engine->errorText.startsWith(QStringLiteral("Wrong CRC checksum for file\n '")));
+    QVERIFY(!log.contains(QStringLiteral("Installation Done.")));
+    QCOMPARE(QDir(hostPath(inRoot("bin\\win"))).entryList(QDir::Files),
+             QStringList{ "zqClient.exe" });
+    QCOMPARE(rootContents("bin\\win\\zqClient.exe"), QByteArray("old client"));
+}
+
+void tst_copyPhase::rootAssignmentsOfControlScripts_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("Windows script in the root")
+            << QByteArray("win__zqControl.bat")
+            << QByteArray("@echo off\r\nset \"ZQ_ROOT=\"\r\nset \"ZQ_ROOT_INSTALLER=\"\r\n")
+            << QByteArray("@echo off\r\nset \"ZQ_ROOT=\\\\server\\share\\zq\\\"\r\nset "
+                          "\"ZQ_ROOT_INSTALLER=\\\\server\\share\\zq\\\"\r\n");
+    QTest::newRow("Linux script in the root")
+            << QByteArray("lx__zqControl.sh")
+            << QByteArray(
+                       "setenv ZQ_ROOT \"\"\nsetenv ZQ_ROOT_INSTALLER \"\"\nsetenv ZQ_ROOT \"\"\n")
+            << QByteArray("setenv ZQ_ROOT \"/mnt/zq/\"\nsetenv ZQ_ROOT_INSTALLER \"/mnt/zq/\"\n"
+                          "setenv ZQ_ROOT \"/mnt/zq/\"\n");
+    QTest::newRow("ending in capitals") << QByteArray("START.BAT") << QByteArray("set \"ZQ_ROOT=\"")
+                                        << QByteArray("set \"ZQ_ROOT=\\\\server\\share\\zq\\\"");
+    QTest::newRow("script in a folder") << QByteArray("bin/x.bat") << QByteArray("set \"ZQ_ROOT=\"")
+                                        << QByteArray("set \"ZQ_ROOT=\"");
+    QTest::newRow("Linux assignment in a Windows script")
+            << QByteArray("mixed.bat") << QByteArray("setenv ZQ_ROOT \"\"")
+            << QByteArray("setenv ZQ_ROOT \"\"");
+}
+
+void tst_copyPhase::rootAssignmentsOfControlScripts()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, expected);
+    m_package->copy(path, script);
+    QVERIFY(readPackage());
+    // The check after the copy sees the package's bytes; the filling comes after it.
+    QVERIFY(copyPhase());
+    QCOMPARE(rootContents(QString::fromLatin1(path)), expected);
+}
+
+// The copy carries the package file's time; a script written back would carry the present one.
+void tst_copyPhase::scriptWithoutEmptyAssignmentIsNotRewritten()
+{
+    const QByteArray script = "set \"ZQ_ROOT=\\\\other\\zq\\\"\r\n";
+    m_package->copy("win__zqControl.bat", script);
+    QVERIFY(readPackage());
+    const QDateTime packageTime(QDate(2020, 5, 17), QTime(10, 30, 0), Qt::UTC);
+    QVERIFY(m_tree->setModified("package\\files\\win__zqControl.bat", packageTime));
+
+    QVERIFY(copyPhase());
+    QCOMPARE(rootContents("win__zqControl.bat"), script);
+    QCOMPARE(QFileInfo(hostPath(inRoot("win__zqControl.bat"))).lastModified().toUTC(), packageTime);
+}
+
+void tst_copyPhase::simulateCreatesFoldersAndCopiesNothing()
+{
+    QVERIFY(rootFile(config, "edited"));
+    QVERIFY(rootFile(configTwin, "old"));
+    m_package->copyFolder("sub/new_folder")
+            .copy("render_apps/_config/a.ini", "new")
+            .copy("sub/cfg_user/u.ini", "user")
+            .copy("bin/new/tool.exe", "tool")
+            .copy("win__zqControl.bat", "set \"ZQ_ROOT=\"");
+    QVERIFY(rootFile("win__zqControl.bat", "set \"ZQ_ROOT=\""));
+    QVERIFY(readPackage());
+    m_engine->simulate = true;
+
+    QStringList log;
+    QVERIFY(copyPhase(&log));
+    QCOMPARE(log, QStringList({ "Copying new files...", "       1/  5 Create sub\\new_folder" }));
+    QVERIFY(m_tree->entries().filter(QRegularExpression("^root/")) ==
+            QStringList({ "root/", "root/bin/", "root/bin/new/", "root/render_apps/",
+                          "root/render_apps/_config/", "root/render_apps/_config/a.ini",
+                          "root/render_apps/_config/zq_original/",
+                          "root/render_apps/_config/zq_original/a.ini", "root/sub/",
+                          "root/sub/cfg_user/", "root/sub/cfg_user/zq_original/",
+                          "root/sub/new_folder/", "root/win__zqControl.bat" }));
+    QCOMPARE(rootContents(config), QByteArray("edited"));
+    QCOMPARE(rootContents(configTwin), QByteArray("old"));
+    QCOMPARE(rootContents("win__zqControl.bat"), QByteArray("set \"ZQ_ROOT=\""));
+    QVERIFY(m_engine->notUpdatedHtml.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_copyPhase)
+#include "tst_copyPhase.moc"

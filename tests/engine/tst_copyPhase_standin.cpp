@@ -1,0 +1,209 @@
+// The copy phase where the file system refuses: folders that cannot be made, copies that fail
+// once or twice, files that cannot be read. The fault seam makes each refusal.
+#include "engine/zqSetupConsole.h"
+#include "platform/standin/faults.h"
+#include "shared/errorTexts.h"
+#include "support/engineLog.h"
+#include "support/fileTree.h"
+#include "support/packageBuilder.h"
+
+#include <QtTest>
+
+#include <memory>
+
+using zqTestFixtures::PackageBuilder;
+
+namespace {
+
+const QString config = QStringLiteral("render_apps\\_config\\a.ini");
+const QString configTwin = QStringLiteral("render_apps\\_config\\zq_original\\a.ini");
+
+QString windowsErrorText(DWORD code)
+{
+    return errorTextW(static_cast<int>(code)).toQString();
+}
+
+} // namespace
+
+class tst_copyPhase_standin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void folderThatCannotBeCreated_data();
+    void folderThatCannotBeCreated();
+    void copyFailingOnceIsRetried();
+    void copyFailingTwiceEndsThePhase();
+    void unreadableFileForTheComparison_data();
+    void unreadableFileForTheComparison();
+    void copyThatCannotBeReadBack();
+
+private:
+    QString inRoot(const QString &relative) const { return m_tree->path("root\\" + relative); }
+    QByteArray rootContents(const QString &relative) const
+    {
+        return m_tree->contents("root\\" + relative);
+    }
+    bool readPackage();
+    bool copyPhase(QStringList *log = nullptr);
+
+    std::unique_ptr<FileTree> m_tree;
+    std::unique_ptr<PackageBuilder> m_package;
+    std::unique_ptr<zqSetupConsole> m_engine;
+};
+
+void tst_copyPhase_standin::init()
+{
+    m_tree = std::make_unique<FileTree>();
+    QVERIFY(m_tree->isValid());
+    QVERIFY(m_tree->makeFolder("root"));
+    m_package = std::make_unique<PackageBuilder>(m_tree->path("package"));
+    m_engine = std::make_unique<zqSetupConsole>();
+    m_engine->consoleMode = false;
+    m_engine->isUpdate = true;
+    m_engine->root = m_tree->path("root") + QLatin1Char('\\');
+}
+
+void tst_copyPhase_standin::cleanup()
+{
+    zqFaults::clear();
+    m_engine.reset();
+    m_package.reset();
+    m_tree.reset();
+}
+
+bool tst_copyPhase_standin::readPackage()
+{
+    m_engine->packageFolder = m_package->folder();
+    return m_package->write() && m_engine->readPackageList("zqSetup.exe");
+}
+
+bool tst_copyPhase_standin::copyPhase(QStringList *log)
+{
+    const zqRunPaths paths = { m_engine->root, m_package->folder() + QStringLiteral("files\\"),
+                               QStringLiteral("\\\\server\\zq\\"), QStringLiteral("/mnt/zq/") };
+    QStringList lines;
+    return loggedStep(
+            m_engine.get(), [&] { return m_engine->copyNewFiles(paths); }, log ? log : &lines);
+}
+
+// The texts differ by the kind of folder: only a listed folder and a pristine-copy folder carry
+// the Windows reason. The entry after the failing one is not handled.
+void tst_copyPhase_standin::folderThatCannotBeCreated_data()
+{
+    QTest::addColumn<QByteArray>("listedFolder");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("refusedPart");
+    QTest::addColumn<QString>("expectedStart");
+    QTest::addColumn<QString>("expectedEnd");
+
+    const QString reason = windowsErrorText(ERROR_ACCESS_DENIED);
+    QTest::newRow("listed folder")
+            << QByteArray("sub/new_folder") << QByteArray() << "sub\\new_folder"
+            << "Unable to create directory\n '"
+            << "sub\\new_folder' !\n" + reason + "\n Aborting!";
+    QTest::newRow("parent folder of a file")
+            << QByteArray() << QByteArray("bin/new/tool.exe") << "bin\\new"
+            << "Unable to create directory\n '"
+            << "bin\\new\\' !\n Aborting!";
+    QTest::newRow("pristine-copy folder")
+            << QByteArray() << QByteArray("render_apps/_config/a.ini") << "zq_original"
+            << "Unable to create directory '"
+            << "render_apps\\_config\\zq_original\\' !\n" + reason + "\n Aborting!";
+}
+
+void tst_copyPhase_standin::folderThatCannotBeCreated()
+{
+    QFETCH(QByteArray, listedFolder);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, refusedPart);
+    QFETCH(QString, expectedStart);
+    QFETCH(QString, expectedEnd);
+    if (!listedFolder.isEmpty())
+        m_package->copyFolder(listedFolder);
+    if (!file.isEmpty())
+        m_package->copy(file, "new");
+    m_package->copy("after.txt", "after");
+    QVERIFY(readPackage());
+
+    zqFaults::failCall("CreateDirectoryW", refusedPart.toStdU16String(), ERROR_ACCESS_DENIED);
+    QVERIFY(!copyPhase());
+    QCOMPARE(m_engine->errorText, expectedStart + m_engine->root + expectedEnd);
+    QVERIFY(!m_tree->exists("root\\after.txt"));
+}
+
+// The retry waits 4 s before its second attempt.
+void tst_copyPhase_standin::copyFailingOnceIsRetried()
+{
+    m_package->copy("bin/win64/tool.exe", "tool");
+    QVERIFY(readPackage());
+
+    zqFaults::failCall("_wfopen_s", u"root\\bin\\win64\\tool.exe", ERROR_SHARING_VIOLATION, 1);
+    QStringList log;
+    QVERIFY(copyPhase(&log));
+    QCOMPARE(rootContents("bin\\win64\\tool.exe"), QByteArray("tool"));
+    QVERIFY(m_engine->errorText.isEmpty());
+    QCOMPARE(log, QStringList{ "Copying new files..." });
+}
+
+void tst_copyPhase_standin::copyFailingTwiceEndsThePhase()
+{
+    m_package->copy("bin/win64/tool.exe", "tool").copy("after.txt", "after");
+    QVERIFY(readPackage());
+
+    zqFaults::failCall("_wfopen_s", u"root\\bin\\win64\\tool.exe", ERROR_SHARING_VIOLATION, 2);
+    QVERIFY(!copyPhase());
+    QCOMPARE(m_engine->errorText,
+             QStringLiteral("Unable to copy file\n '") + m_package->filePath("bin/win64/tool.exe") +
+                     QStringLiteral("' =>\n '") + inRoot("bin\\win64\\tool.exe") +
+                     QStringLiteral("' !\nUnable to open output file: ") +
+                     windowsErrorText(ERROR_SHARING_VIOLATION) + QStringLiteral(". \n Aborting!"));
+    QVERIFY(!m_tree->exists("root\\after.txt"));
+}
+
+// A file that cannot be compared ends the phase before anything of it changes.
+void tst_copyPhase_standin::unreadableFileForTheComparison_data()
+{
+    QTest::addColumn<QString>("unreadable");
+
+    QTest::newRow("installed file") << config;
+    QTest::newRow("pristine copy") << configTwin;
+}
+
+void tst_copyPhase_standin::unreadableFileForTheComparison()
+{
+    QFETCH(QString, unreadable);
+    QVERIFY(m_tree->makeFile("root\\" + config, "edited"));
+    QVERIFY(m_tree->makeFile("root\\" + configTwin, "old"));
+    m_package->copy("render_apps/_config/a.ini", "new");
+    QVERIFY(readPackage());
+
+    zqFaults::failCall("_wfopen_s", ("root\\" + unreadable).toStdU16String(), ERROR_ACCESS_DENIED);
+    QVERIFY(!copyPhase());
+    QCOMPARE(m_engine->errorText, QStringLiteral("Unable to open file\n '") + inRoot(unreadable) +
+                                          QStringLiteral("'!\n Aborting!"));
+    zqFaults::clear();
+    QCOMPARE(rootContents(config), QByteArray("edited"));
+    QCOMPARE(rootContents(configTwin), QByteArray("old"));
+    QVERIFY(m_engine->notUpdatedHtml.isEmpty());
+}
+
+void tst_copyPhase_standin::copyThatCannotBeReadBack()
+{
+    m_package->copy("bin/win64/tool.exe", "tool");
+    QVERIFY(readPackage());
+
+    zqFaults::failReadAfter(u"root\\bin\\win64\\tool.exe", 0, ERROR_GEN_FAILURE);
+    QVERIFY(!copyPhase());
+    QCOMPARE(m_engine->errorText, QStringLiteral("Wrong CRC checksum for file\n '") +
+                                          inRoot("bin\\win64\\tool.exe") +
+                                          QStringLiteral("' !\n File is corrupt, please "
+                                                         "re-download and/or reextract install "
+                                                         "package. \n Aborting!"));
+}
+
+QTEST_GUILESS_MAIN(tst_copyPhase_standin)
+#include "tst_copyPhase_standin.moc"
