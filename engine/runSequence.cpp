@@ -1,5 +1,7 @@
 #include "zqSetupConsole.h"
 
+#include "enginePauses.h"
+
 #include "shared/accessRights.h"
 #include "shared/constants.h"
 #include "shared/paths.h"
@@ -152,7 +154,7 @@ bool zqSetupConsole::run()
     if (!simulate) {
         cleanUpInstallation(paths);
         removeListedEntries(paths);
-        sleepMs(pauseAfterRemovalMs);
+        zqEnginePauses::pause(pauseAfterRemovalMs);
     }
     verifyMacAppBundles(paths.root);
     deleteClientRestartInfo(false);

@@ -1,4 +1,6 @@
 #include "serverCommands.h"
+
+#include "enginePauses.h"
 #include "zqSetupConsole.h"
 
 #include "shared/accessRights.h"
@@ -12,8 +14,6 @@
 #include <QStringList>
 
 namespace {
-
-zqServerCommands::SleepFunction engineSleep = sleepMs;
 
 const int pollCount = 10;
 const int pollIntervalMs = 500;
@@ -52,7 +52,7 @@ int answerValue(const QStringList &parts, int index, const QString &key)
 bool waitForAnswer(const QString &path)
 {
     for (int poll = 0; poll < pollCount; ++poll) {
-        engineSleep(pollIntervalMs);
+        zqEnginePauses::pause(pollIntervalMs);
         if (fileExists(path))
             return true;
     }
@@ -87,13 +87,6 @@ int connectWaitSeconds(int clients, int delaySeconds)
         return waitWithoutDelay;
     // Three quarters of a large delay would overflow 32 bits before the division.
     return static_cast<int>(static_cast<qint64>(delaySeconds) * 3 / 4);
-}
-
-SleepFunction setSleep(SleepFunction sleep)
-{
-    const SleepFunction previous = engineSleep;
-    engineSleep = sleep;
-    return previous;
 }
 
 } // namespace zqServerCommands
@@ -141,7 +134,7 @@ void zqSetupConsole::requestShutdownAndWait()
 
     log(QStringLiteral("Waiting %1 seconds before starting the update").arg(wait), false, true);
     for (; wait > 0; --wait) {
-        engineSleep(countdownStepMs);
+        zqEnginePauses::pause(countdownStepMs);
         if (wait % 5 == 0)
             log(QStringLiteral("%1...").arg(wait), false, true);
     }

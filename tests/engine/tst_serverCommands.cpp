@@ -2,6 +2,7 @@
 // files' bytes, the reading of the answer, the polls and the countdown. The engine's sleeps go
 // through a seam that records them and lets the stand-in server look at the folder, so the tests
 // see where each line falls without sleeping through the waits; one test runs in real time.
+#include "engine/enginePauses.h"
 #include "engine/serverCommands.h"
 #include "engine/zqSetupConsole.h"
 #include "shared/hostPaths.h"
@@ -49,7 +50,7 @@ namespace {
 // What the seam saw, in order with the engine's log lines.
 QStringList *trace = nullptr;
 FarmServer *seamServer = nullptr;
-zqServerCommands::SleepFunction realSleep = nullptr;
+zqEnginePauses::PauseFunction realSleep = nullptr;
 
 void recordedSleep(int milliseconds)
 {
@@ -106,12 +107,12 @@ void tst_serverCommands::init()
     m_engine->consoleMode = false;
     m_engine->root = m_root;
     m_engine->clientRestartInfoPath = autoloadFolder() + QStringLiteral("setup_clientRestart.info");
-    realSleep = zqServerCommands::setSleep(recordedSleep);
+    realSleep = zqEnginePauses::setPause(recordedSleep);
 }
 
 void tst_serverCommands::cleanup()
 {
-    zqServerCommands::setSleep(realSleep);
+    zqEnginePauses::setPause(realSleep);
     trace = nullptr;
     seamServer = nullptr;
     delete m_engine;
@@ -292,7 +293,7 @@ void tst_serverCommands::oldAnswerIsDeletedBeforeTheRequest()
 
 void tst_serverCommands::realServerAnswersAndTakesTheRestart()
 {
-    zqServerCommands::setSleep(realSleep);
+    zqEnginePauses::setPause(realSleep);
     FarmServer server(m_root);
     server.answer(1, 1, 0);
     FarmServerThread serverThread(&server);
