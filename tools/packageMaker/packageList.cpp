@@ -38,7 +38,7 @@ QByteArray checksumText(quint32 crc)
     return value < 0 ? '-' + QByteArray::number(-value, 16) : QByteArray::number(value, 16);
 }
 
-// Relative paths with '/' separators, sorted so that every folder comes before what it holds.
+// Relative paths with '/' separators, sorted.
 void collectEntries(const QString &filesFolder, QStringList *folders, QStringList *files)
 {
     const QDir base(QDir(filesFolder).absolutePath());
@@ -47,8 +47,11 @@ void collectEntries(const QString &filesFolder, QStringList *folders, QStringLis
     while (it.hasNext()) {
         it.next();
         const QString relative = base.relativeFilePath(it.filePath());
-        if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
-            folders->append(relative);
+        // The copy makes the folders of its files; only a folder without files needs a line.
+        if (it.fileInfo().isDir() && !it.fileInfo().isSymLink()) {
+            if (QDir(it.filePath()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+                folders->append(relative);
+        }
         else
             files->append(relative);
     }
