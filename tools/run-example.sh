@@ -34,6 +34,7 @@ build/tools/farmServer/farmServer "$share" --clients 2 --delay 0 >"$demo/farmSer
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 zqsetup -db "$top/examples/package-update"
+sleep 1 # the server takes the restart request at its next look
 kill $server 2>/dev/null || true
 
 echo
