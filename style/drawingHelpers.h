@@ -25,3 +25,7 @@ QBrush brushMappedToRect(const QBrush &brush, const QRectF &rect);
 QString pixmapCacheKey(const QString &key, const QStyleOption *option, QSize size);
 void fillRectWithBrush(QPainter *painter, const QRect &rect, QBrush brush);
 void drawRoundedFrame(QPainter *painter, const QStyleOption *option, const QWidget *widget);
+
+// The cache key of a rewritten texture: the key word, then the factor and the texture's cache key
+// in hexadecimal, least significant byte first and each byte low digit first.
+QString textureCacheKey(const QString &keyWord, qint32 factor, qint64 textureKey);

@@ -1,46 +1,26 @@
 #include "zqStyle.h"
 
+#include "palettes.h"
+
+#include <QApplication>
 #include <QStyleFactory>
 
 zqStyle::zqStyle()
 {
+    setSchemeSwitches(true, false);
     setBaseStyle(QStyleFactory::create(QStringLiteral("fusion")));
+    QGuiApplication::setPalette(buildStylePalette());
+    searchColor = QColor(0, 128, 0, 128);
+    // Qt 5.15 deprecates the global strut but still honours it in its size hints.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    QApplication::setGlobalStrut(QSize(3, 3));
+    QT_WARNING_POP
 }
 
 zqStyle::~zqStyle() = default;
 
 QPalette zqStyle::standardPalette() const
 {
-    return QProxyStyle::standardPalette();
+    return buildStylePalette();
 }
-
-QRect zqStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option,
-                              SubControl subControl, const QWidget *widget) const
-{
-    return QProxyStyle::subControlRect(control, option, subControl, widget);
-}
-
-int zqStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
-                         const QWidget *widget) const
-{
-    return QProxyStyle::pixelMetric(metric, option, widget);
-}
-
-QSize zqStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
-                                const QWidget *widget) const
-{
-    return QProxyStyle::sizeFromContents(type, option, size, widget);
-}
-
-int zqStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                       QStyleHintReturn *returnData) const
-{
-    return QProxyStyle::styleHint(hint, option, widget, returnData);
-}
-
-QIcon zqStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption *option,
-                            const QWidget *widget) const
-{
-    return QProxyStyle::standardIcon(standardIcon, option, widget);
-}
-

@@ -6,7 +6,9 @@
 #include <QFont>
 #include <QProxyStyle>
 
+class QStyleOptionButton;
 class QStyleOptionComplex;
+class QStyleOptionGroupBox;
 
 class zqStyle : public QProxyStyle
 {
@@ -42,7 +44,29 @@ public:
     QColor searchColor;
     QFont font;
 
+private:
+    // Tab and menu item drawing, reached through drawControl.
+    void drawTabShape(const QStyleOption *option, QPainter *painter, const QWidget *widget,
+                      const QColor &hoverLine) const;
+    void drawMenuItem(const QStyleOption *option, QPainter *painter, const QWidget *widget,
+                      const QColor &corner) const;
+
 protected Q_SLOTS:
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption *option = nullptr,
                        const QWidget *widget = nullptr) const override;
+
+private:
+    QSize pushButtonSize(const QStyleOptionButton *button, const QSize &size,
+                         const QWidget *widget) const;
+    QSize checkBoxSize(const QStyleOptionButton *button, const QSize &size,
+                       const QWidget *widget) const;
+    QRect groupBoxTitleRect(const QStyleOptionGroupBox *groupBox, SubControl subControl,
+                            const QWidget *widget) const;
+
+    // Primitive drawing and button panels
+    static bool drawsPrimitiveItself(PrimitiveElement element);
+    void drawPushButtonPanel(const QStyleOption *option, QPainter *painter) const;
+    void drawToolButtonPanel(const QStyleOption *option, QPainter *painter) const;
+    void drawButtonPanel(QString keyPrefix, bool sunken, bool hover, const QStyleOption *option,
+                         QPainter *painter) const;
 };
