@@ -3,6 +3,7 @@
 #include "console.h"
 #include "engine/zqSetupConsole.h"
 #include "helpText.h"
+#include "style/zqStyle.h"
 #include "zqSetup.h"
 
 #include <QApplication>
@@ -66,10 +67,10 @@ int runConsoleMode(const zqCommandLine &options, int &argc, char **argv)
     return 0;
 }
 
-// Until the program's own style is wired in, the window is drawn in Qt's fusion look.
+// The application object owns the style from here on and deletes it at its end.
 void installWindowStyle()
 {
-    QApplication::setStyle(QStringLiteral("fusion"));
+    QApplication::setStyle(new zqStyle);
 }
 
 int runWindowMode(const zqCommandLine &options, int &argc, char **argv)
