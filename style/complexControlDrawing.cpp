@@ -242,6 +242,12 @@ QString comboBoxCacheKey(const QStyleOptionComboBox *combo, const ComboBoxLook &
     return key;
 }
 
+QRect comboBoxPart(const zqStyle *style, const QStyleOptionComboBox *combo, QStyle::SubControl part,
+                   const QWidget *widget)
+{
+    return style->subControlRect(QStyle::CC_ComboBox, combo, part, widget);
+}
+
 QStyle::State comboBoxPanelState(const QStyleOptionComboBox *combo, const ComboBoxLook &look)
 {
     if (look.sunken)
@@ -258,10 +264,8 @@ void fillComboBoxEditField(const QStyleOptionComboBox *combo, QPainter *painter,
 void drawPlainComboBoxPanel(const zqStyle *style, const QStyleOptionComboBox *combo,
                             QPainter *painter, const QWidget *widget, const ComboBoxLook &look)
 {
-    const QRect arrow =
-            style->subControlRect(QStyle::CC_ComboBox, combo, QStyle::SC_ComboBoxArrow, widget);
-    const QRect edit =
-            style->subControlRect(QStyle::CC_ComboBox, combo, QStyle::SC_ComboBoxEditField, widget);
+    const QRect arrow = comboBoxPart(style, combo, QStyle::SC_ComboBoxArrow, widget);
+    const QRect edit = comboBoxPart(style, combo, QStyle::SC_ComboBoxEditField, widget);
     QStyleOptionButton button;
     button.QStyleOption::operator=(*combo);
     button.state = comboBoxPanelState(combo, look);
@@ -278,10 +282,8 @@ void drawPlainComboBoxPanel(const zqStyle *style, const QStyleOptionComboBox *co
 void drawEditableComboBoxPanel(const zqStyle *style, const QStyleOptionComboBox *combo,
                                QPainter *painter, const QWidget *widget, const ComboBoxLook &look)
 {
-    const QRect arrow =
-            style->subControlRect(QStyle::CC_ComboBox, combo, QStyle::SC_ComboBoxArrow, widget);
-    const QRect edit =
-            style->subControlRect(QStyle::CC_ComboBox, combo, QStyle::SC_ComboBoxEditField, widget);
+    const QRect arrow = comboBoxPart(style, combo, QStyle::SC_ComboBoxArrow, widget);
+    const QRect edit = comboBoxPart(style, combo, QStyle::SC_ComboBoxEditField, widget);
     QStyleOptionFrame frame;
     frame.QStyleOption::operator=(*combo);
     frame.lineWidth = 0;
@@ -302,8 +304,7 @@ void drawEditableComboBoxPanel(const zqStyle *style, const QStyleOptionComboBox 
 void drawComboBoxArrow(const zqStyle *style, const QStyleOptionComboBox *combo, QPainter *painter,
                        const QWidget *widget, const ComboBoxLook &look)
 {
-    const QRect arrow =
-            style->subControlRect(QStyle::CC_ComboBox, combo, QStyle::SC_ComboBoxArrow, widget);
+    const QRect arrow = comboBoxPart(style, combo, QStyle::SC_ComboBoxArrow, widget);
     QImage image(comboBoxArrowXpm);
     image.setColor(1, combo->palette.windowText().color().rgba());
 
@@ -321,8 +322,7 @@ void drawComboBoxArrow(const zqStyle *style, const QStyleOptionComboBox *combo, 
 void drawComboBoxFocus(const zqStyle *style, const QStyleOptionComboBox *combo, QPainter *painter,
                        const QWidget *widget)
 {
-    const QRect edit =
-            style->subControlRect(QStyle::CC_ComboBox, combo, QStyle::SC_ComboBoxEditField, widget);
+    const QRect edit = comboBoxPart(style, combo, QStyle::SC_ComboBoxEditField, widget);
     QStyleOptionFocusRect focus;
     focus.state = QStyle::State_KeyboardFocusChange;
     const int right = isRightToLeft(combo) ? edit.right() + 1 : edit.right() - 1;

@@ -3,19 +3,13 @@
 #include "engine/zqSetupConsole.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
+#include "support/listedEntries.h"
 
 #include <QtTest>
 
 namespace {
 
 const QString configFolder = QStringLiteral("render_apps/_config");
-
-zqFileEntry listedFile(const QString &path)
-{
-    zqFileEntry entry;
-    entry.path = path;
-    return entry;
-}
 
 } // namespace
 

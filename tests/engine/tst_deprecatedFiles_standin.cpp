@@ -3,9 +3,11 @@
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
 #include "support/engineLog.h"
-#include "support/fileTree.h"
+#include "support/linksOutOfRoot.h"
 
 #include <QtTest>
+
+#include <memory>
 
 class tst_deprecatedFiles_standin : public QObject
 {
@@ -21,55 +23,38 @@ private slots:
 
 private:
     QStringList moveDeprecated();
-    bool makeLink(const QString &relative, const QString &outsideRelative);
 
-    FileTree *m_tree = nullptr;
-    FileTree *m_outside = nullptr;
-    zqSetupConsole *m_engine = nullptr;
+    std::unique_ptr<RootWithOutside> m_root;
 };
 
 void tst_deprecatedFiles_standin::init()
 {
-    m_tree = new FileTree;
-    m_outside = new FileTree;
-    QVERIFY(m_tree->isValid() && m_outside->isValid());
-    m_engine = new zqSetupConsole;
-    m_engine->consoleMode = false;
-    m_engine->reinstallMode = true;
-    m_engine->root = m_tree->root();
+    m_root = std::make_unique<RootWithOutside>();
+    QVERIFY(m_root->isValid());
+    m_root->engine.reinstallMode = true;
+    m_root->engine.root = m_root->tree.root();
 }
 
 void tst_deprecatedFiles_standin::cleanup()
 {
     zqFaults::clear();
-    delete m_engine;
-    m_engine = nullptr;
-    delete m_outside;
-    m_outside = nullptr;
-    delete m_tree;
-    m_tree = nullptr;
+    m_root.reset();
 }
 
 QStringList tst_deprecatedFiles_standin::moveDeprecated()
 {
     QStringList log;
     loggedStep(
-            m_engine,
-            [this] { m_engine->moveDeprecatedFiles(QStringLiteral("render_apps/_config")); }, &log);
+            &m_root->engine,
+            [this] { m_root->engine.moveDeprecatedFiles(QStringLiteral("render_apps/_config")); },
+            &log);
     return log;
-}
-
-bool tst_deprecatedFiles_standin::makeLink(const QString &relative, const QString &outsideRelative)
-{
-    const QString link = hostPath(m_tree->path(relative));
-    return QDir().mkpath(QFileInfo(link).absolutePath()) &&
-           QFile::link(hostPath(m_outside->path(outsideRelative)), link);
 }
 
 void tst_deprecatedFiles_standin::failedCopyLeavesTheFileUnreported()
 {
-    QVERIFY(m_tree->makeFile(QStringLiteral("render_apps/_config/b.cfg"), "b"));
-    QVERIFY(m_tree->makeFile(QStringLiteral("render_apps/_config/c.cfg"), "c"));
+    QVERIFY(m_root->tree.makeFile(QStringLiteral("render_apps/_config/b.cfg"), "b"));
+    QVERIFY(m_root->tree.makeFile(QStringLiteral("render_apps/_config/c.cfg"), "c"));
     zqFaults::failCall("_wfopen_s", u"deprecated\\b.cfg", ERROR_ACCESS_DENIED);
 
     // Numbered by the file system's order, in which b.cfg may come first or last.
@@ -80,11 +65,12 @@ void tst_deprecatedFiles_standin::failedCopyLeavesTheFileUnreported()
                      .match(log.at(0))
                      .hasMatch(),
              qPrintable(log.at(0)));
-    QCOMPARE(m_engine->removedHtml, QStringLiteral("    <li> render_apps\\_config/c.cfg</li>\n"));
-    QCOMPARE(m_tree->contents(QStringLiteral("render_apps/_config/b.cfg")), QByteArray("b"));
-    QVERIFY(!m_tree->exists(QStringLiteral("render_apps/_config/deprecated/b.cfg")));
-    QVERIFY(!m_tree->exists(QStringLiteral("render_apps/_config/c.cfg")));
-    QCOMPARE(m_tree->contents(QStringLiteral("render_apps/_config/deprecated/c.cfg")),
+    QCOMPARE(m_root->engine.removedHtml,
+             QStringLiteral("    <li> render_apps\\_config/c.cfg</li>\n"));
+    QCOMPARE(m_root->tree.contents(QStringLiteral("render_apps/_config/b.cfg")), QByteArray("b"));
+    QVERIFY(!m_root->tree.exists(QStringLiteral("render_apps/_config/deprecated/b.cfg")));
+    QVERIFY(!m_root->tree.exists(QStringLiteral("render_apps/_config/c.cfg")));
+    QCOMPARE(m_root->tree.contents(QStringLiteral("render_apps/_config/deprecated/c.cfg")),
              QByteArray("c"));
 }
 
@@ -116,13 +102,13 @@ void tst_deprecatedFiles_standin::linksLeadingOutOfTheRoot()
     QFETCH(QString, linkTarget);
     QFETCH(QStringList, moved);
 
-    QVERIFY(m_outside->makeFile(QStringLiteral("folder/b.cfg"), "outside"));
-    QVERIFY(m_outside->makeFile(QStringLiteral("folder/old.cfg"), "outside"));
-    QVERIFY(m_outside->makeFile(QStringLiteral("apps/_config/old.cfg"), "outside"));
+    QVERIFY(m_root->outside.makeFile(QStringLiteral("folder/b.cfg"), "outside"));
+    QVERIFY(m_root->outside.makeFile(QStringLiteral("folder/old.cfg"), "outside"));
+    QVERIFY(m_root->outside.makeFile(QStringLiteral("apps/_config/old.cfg"), "outside"));
     for (const QString &file : files)
-        QVERIFY(m_tree->makeFile("render_apps/_config/" + file, "inside"));
-    QVERIFY(makeLink(link, linkTarget));
-    const QStringList outsideBefore = m_outside->entries();
+        QVERIFY(m_root->tree.makeFile("render_apps/_config/" + file, "inside"));
+    QVERIFY(m_root->makeLink(link, linkTarget));
+    const QStringList outsideBefore = m_root->outside.entries();
 
     const QStringList log = moveDeprecated();
     QCOMPARE(log.size(), moved.size());
@@ -132,11 +118,11 @@ void tst_deprecatedFiles_standin::linksLeadingOutOfTheRoot()
                                     .arg(moved.size(), 3)
                                     .arg(moved.at(i)));
     }
-    QCOMPARE(m_outside->entries(), outsideBefore);
-    QCOMPARE(m_outside->contents(QStringLiteral("folder/b.cfg")), QByteArray("outside"));
-    QVERIFY(QFileInfo(hostPath(m_tree->path(link))).isSymLink());
+    QCOMPARE(m_root->outside.entries(), outsideBefore);
+    QCOMPARE(m_root->outside.contents(QStringLiteral("folder/b.cfg")), QByteArray("outside"));
+    QVERIFY(m_root->isLink(link));
     for (const QString &file : files) {
-        QCOMPARE(m_tree->exists("render_apps/_config/" + file), !moved.contains(file));
+        QCOMPARE(m_root->tree.exists("render_apps/_config/" + file), !moved.contains(file));
     }
 }
 

@@ -5,32 +5,13 @@
 // then takes in; Windows lists only the file. So the counts here are of files without a mark, and
 // tst_downloadMarks_standin.cpp counts marked files.
 #include "engine/zqSetupConsole.h"
+#include "support/downloadMark.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
 
 #include <QtTest>
 
-#include <cstdio>
-
 namespace {
-
-const QString zoneStream = QStringLiteral(":Zone.Identifier");
-
-bool markAsDownloaded(const QString &path)
-{
-    const QString stream = path + zoneStream;
-    FILE *file = nullptr;
-    if (_wfopen_s(&file, FileTree::windowsText(stream), ZQ_W("wb")) != 0 || !file)
-        return false;
-    const char zone[] = "[ZoneTransfer]\r\nZoneId=3\r\n";
-    const bool written = fwrite(zone, 1, sizeof zone - 1, file) == sizeof zone - 1;
-    return fclose(file) == 0 && written;
-}
-
-bool isMarked(const QString &path)
-{
-    return GetFileAttributesW(FileTree::windowsText(path + zoneStream)) != INVALID_FILE_ATTRIBUTES;
-}
 
 QString deletedLine(int counter, const QString &name)
 {

@@ -4,32 +4,11 @@
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
 #include "shared/errorTexts.h"
+#include "support/downloadMark.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
 
 #include <QtTest>
-
-#include <cstdio>
-
-namespace {
-
-const QString zoneStream = QStringLiteral(":Zone.Identifier");
-
-bool markAsDownloaded(const QString &path)
-{
-    FILE *file = nullptr;
-    if (_wfopen_s(&file, FileTree::windowsText(path + zoneStream), ZQ_W("wb")) != 0 || !file)
-        return false;
-    const bool written = fputs("[ZoneTransfer]\r\nZoneId=3\r\n", file) >= 0;
-    return fclose(file) == 0 && written;
-}
-
-bool isMarked(const QString &path)
-{
-    return GetFileAttributesW(FileTree::windowsText(path + zoneStream)) != INVALID_FILE_ATTRIBUTES;
-}
-
-} // namespace
 
 class tst_downloadMarks_standin : public QObject
 {

@@ -3,31 +3,15 @@
 // folder.
 #include "engine/copyPhase.h"
 #include "engine/zqSetupConsole.h"
-#include "shared/CTimeValue.h"
 #include "shared/fileOperations.h"
+#include "support/agedFile.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
+#include "support/listedEntries.h"
 
 #include <QtTest>
 
 namespace {
-
-const qint64 secondsPerDay = 24 * 60 * 60;
-
-zqFileEntry listedFile(const QString &path)
-{
-    zqFileEntry entry;
-    entry.path = path;
-    return entry;
-}
-
-zqFileEntry listedFolder(const QString &path)
-{
-    zqFileEntry entry;
-    entry.path = path;
-    entry.isFolder = true;
-    return entry;
-}
 
 QString pristineOf(const QString &path)
 {
@@ -91,11 +75,7 @@ void tst_installationCleanup::cleanup()
 
 bool tst_installationCleanup::makeFileAged(const QString &relative, qint64 ageDays) const
 {
-    if (!m_tree->makeFile(relative, "line\n"))
-        return false;
-    CTimeValue time(true);
-    time.seconds -= ageDays * secondsPerDay;
-    return setFileTimes(m_tree->path(relative), &time);
+    return makeAgedFile(*m_tree, relative, ageDays, "line\n");
 }
 
 zqRunPaths tst_installationCleanup::paths() const

@@ -3,9 +3,9 @@
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
 #include "shared/errorTexts.h"
-#include "shared/hostPaths.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
+#include "support/linksOutOfRoot.h"
 
 #include <QtTest>
 
@@ -31,14 +31,6 @@ private slots:
 
 private:
     QStringList verify();
-    bool makeLink(const QString &link, const QString &target) const
-    {
-        return QFile::link(hostPath(m_tree->path(target)), hostPath(m_tree->path(link)));
-    }
-    bool isLink(const QString &relative) const
-    {
-        return QFileInfo(hostPath(m_tree->path(relative))).isSymLink();
-    }
 
     FileTree *m_tree = nullptr;
     zqSetupConsole *m_engine = nullptr;
@@ -99,7 +91,7 @@ void tst_macBundles_standin::linksAreJudgedAsEntriesAndNeverFollowed()
     QFETCH(QString, target);
     QFETCH(bool, listed);
     QVERIFY(m_tree->makeFolder(link.section(QLatin1Char('/'), 0, -2)));
-    QVERIFY(makeLink(link, target));
+    QVERIFY(makeLink(*m_tree, link, *m_tree, target));
     m_engine->macFileList = { infoPlist };
     if (listed)
         m_engine->macFileList.append(link.toUtf8());
@@ -107,7 +99,7 @@ void tst_macBundles_standin::linksAreJudgedAsEntriesAndNeverFollowed()
     const QStringList log = verify();
 
     QCOMPARE(log, QStringList{ heading });
-    QCOMPARE(isLink(link), listed);
+    QCOMPARE(isLink(*m_tree, link), listed);
     QVERIFY(m_tree->exists(infoPlist));
     QCOMPARE(m_tree->contents("outside/folder/keep.txt"), QByteArray("outside"));
     QCOMPARE(m_tree->contents("outside/file.dylib"), QByteArray("outside"));
@@ -115,13 +107,13 @@ void tst_macBundles_standin::linksAreJudgedAsEntriesAndNeverFollowed()
 
 void tst_macBundles_standin::bundleThatIsALinkIsNotEntered()
 {
-    QVERIFY(makeLink("bin/mac64/Linked.app", "outside/folder"));
+    QVERIFY(makeLink(*m_tree, "bin/mac64/Linked.app", *m_tree, "outside/folder"));
     m_engine->macFileList = { infoPlist, "bin/mac64/Linked.app/Contents/Info.plist" };
 
     const QStringList log = verify();
 
     QCOMPARE(log, QStringList{ heading });
-    QVERIFY(isLink("bin/mac64/Linked.app"));
+    QVERIFY(isLink(*m_tree, "bin/mac64/Linked.app"));
     QCOMPARE(m_tree->contents("outside/folder/keep.txt"), QByteArray("outside"));
 }
 

@@ -1,5 +1,6 @@
 #include "style/drawingHelpers.h"
 #include "style/zqStyle.h"
+#include "support/styleCanvas.h"
 
 #include <QPainter>
 #include <QPixmapCache>
@@ -69,37 +70,6 @@ QString keyPrefixOf(int kind)
     }
 }
 
-QImage emptyImage(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(0);
-    return image;
-}
-
-QPixmap markerPixmap(QSize size)
-{
-    QPixmap pixmap(size);
-    pixmap.fill(marker);
-    return pixmap;
-}
-
-bool closeTo(const QColor &actual, const QColor &expected, int tolerance)
-{
-    return qAbs(actual.red() - expected.red()) <= tolerance &&
-           qAbs(actual.green() - expected.green()) <= tolerance &&
-           qAbs(actual.blue() - expected.blue()) <= tolerance &&
-           qAbs(actual.alpha() - expected.alpha()) <= tolerance;
-}
-
-QString describe(const QColor &colour)
-{
-    return QStringLiteral("(%1, %2, %3, %4)")
-            .arg(colour.red())
-            .arg(colour.green())
-            .arg(colour.blue())
-            .arg(colour.alpha());
-}
-
 } // namespace
 
 class tst_buttonPanel : public QObject
@@ -109,14 +79,10 @@ class tst_buttonPanel : public QObject
 private:
     zqStyle style;
 
-    QImage drawn(int kind, int state, QTransform transform = QTransform())
+    QImage drawn(int kind, int state)
     {
         const auto option = panelOption(kind, state, QRect(QPoint(0, 0), panelSize));
-        QImage image = emptyImage(panelSize);
-        QPainter painter(&image);
-        painter.setTransform(transform);
-        style.drawPrimitive(elementOf(kind), option.get(), &painter);
-        return image;
+        return drawnPrimitive(style, elementOf(kind), *option, panelSize);
     }
 
 private slots:
@@ -225,11 +191,8 @@ private slots:
         option.rect = QRect(QPoint(0, 0), panelSize);
         option.state = QStyle::State_Enabled;
         option.palette = darkTestPalette();
-        QImage image = emptyImage(panelSize);
-        QPainter painter(&image);
-        style.drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter);
-        painter.end();
-        QCOMPARE(image, emptyImage(panelSize));
+        QCOMPARE(drawnPrimitive(style, QStyle::PE_PanelButtonCommand, option, panelSize),
+                 emptyImage(panelSize));
     }
 
     void drawnPanelIsCachedWithTransparentRightColumn_data()
@@ -245,10 +208,7 @@ private slots:
         QFETCH(int, kind);
 
         const auto option = panelOption(kind, QStyle::State_Enabled, QRect(3, 4, 20, 10));
-        QImage image = emptyImage(QSize(30, 20));
-        QPainter painter(&image);
-        style.drawPrimitive(elementOf(kind), option.get(), &painter);
-        painter.end();
+        const QImage image = drawnPrimitive(style, elementOf(kind), *option, QSize(30, 20));
 
         QPixmap cached;
         QVERIFY(QPixmapCache::find(pixmapCacheKey(keyPrefixOf(kind), option.get(), panelSize),
@@ -271,12 +231,9 @@ private slots:
 
         const auto option = panelOption(PushButton, QStyle::State_Enabled, QRect(3, 4, 20, 10));
         QPixmapCache::insert(pixmapCacheKey(keyPrefixOf(PushButton), option.get(), panelSize),
-                             markerPixmap(panelSize));
-        QImage image = emptyImage(QSize(30, 20));
-        QPainter painter(&image);
-        painter.setTransform(transform);
-        style.drawPrimitive(QStyle::PE_PanelButtonCommand, option.get(), &painter);
-        painter.end();
+                             filledPixmap(panelSize, marker));
+        const QImage image = drawnPrimitive(style, QStyle::PE_PanelButtonCommand, *option,
+                                            QSize(30, 20), nullptr, transform);
         const QPoint rightColumn = transform.map(QPoint(3 + 19, 4 + 5));
         QCOMPARE(image.pixelColor(rightColumn), marker);
     }
@@ -293,7 +250,7 @@ private slots:
         QVERIFY(!QPixmapCache::find(key, &cached));
         QVERIFY(closeTo(image.pixelColor(20, 10), QColor(79, 79, 79), 2));
 
-        QPixmapCache::insert(key, markerPixmap(panelSize));
+        QPixmapCache::insert(key, filledPixmap(panelSize, marker));
         style.drawPrimitive(QStyle::PE_PanelButtonCommand, option.get(), &painter);
         painter.end();
         QVERIFY(image.pixelColor(20, 10) != marker);
@@ -305,7 +262,7 @@ private slots:
         const auto defaultButton = panelOption(DefaultPushButton, QStyle::State_Enabled, rect);
         QPixmapCache::insert(
                 pixmapCacheKey(keyPrefixOf(DefaultPushButton), defaultButton.get(), panelSize),
-                markerPixmap(panelSize));
+                filledPixmap(panelSize, marker));
         QVERIFY(drawn(PushButton, QStyle::State_Enabled).pixelColor(10, 5) != marker);
         QCOMPARE(drawn(AutoDefaultPushButton, QStyle::State_Enabled).pixelColor(10, 5), marker);
     }
@@ -314,11 +271,9 @@ private slots:
     {
         const auto option = panelOption(PushButton, QStyle::State_Enabled, QRect(4, 4, 20, 10));
         QPixmapCache::insert(pixmapCacheKey(keyPrefixOf(PushButton), option.get(), panelSize),
-                             markerPixmap(QSize(30, 30)));
-        QImage image = emptyImage(QSize(40, 40));
-        QPainter painter(&image);
-        style.drawPrimitive(QStyle::PE_PanelButtonCommand, option.get(), &painter);
-        painter.end();
+                             filledPixmap(QSize(30, 30), marker));
+        const QImage image =
+                drawnPrimitive(style, QStyle::PE_PanelButtonCommand, *option, QSize(40, 40));
         QCOMPARE(image.pixelColor(30, 30), transparent);
         QVERIFY(image.pixelColor(10, 8) != marker);
     }
@@ -382,13 +337,8 @@ private slots:
                                           : QRectF(option->rect);
             const QRect allowed = painter.transform().mapRect(logical).toAlignedRect();
             painter.end();
-            for (int y = 0; y < 40; ++y) {
-                for (int x = 0; x < 40; ++x) {
-                    if (!allowed.contains(x, y))
-                        QVERIFY2(image.pixel(x, y) == 0,
-                                 qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
-                }
-            }
+            if (const auto stray = firstPixelOutside(image, allowed))
+                QFAIL(qPrintable(QStringLiteral("(%1, %2)").arg(stray->x()).arg(stray->y())));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "style/drawingHelpers.h"
 #include "style/zqStyle.h"
+#include "support/styleCanvas.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -49,27 +50,6 @@ QPalette testPalette()
 {
     static const QPalette palette = buildTestPalette();
     return palette;
-}
-
-QImage emptyImage()
-{
-    QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(0);
-    return image;
-}
-
-bool closeTo(const QColor &actual, const QColor &expected, int tolerance)
-{
-    return qAbs(actual.red() - expected.red()) <= tolerance &&
-           qAbs(actual.green() - expected.green()) <= tolerance &&
-           qAbs(actual.blue() - expected.blue()) <= tolerance &&
-           qAbs(actual.alpha() - expected.alpha()) <= tolerance;
-}
-
-QByteArray describe(const QColor &colour)
-{
-    return QByteArray::number(colour.red()) + ", " + QByteArray::number(colour.green()) + ", " +
-           QByteArray::number(colour.blue()) + ", alpha " + QByteArray::number(colour.alpha());
 }
 
 QStyleOptionSlider scrollBarOption(QStyle::State state, QStyle::SubControls subControls,
@@ -221,7 +201,7 @@ private:
     DrawnScene drawAndLocate(QStyle::ComplexControl control, const Option &option,
                              QStyle::SubControl anchor, const QWidget *widget = nullptr)
     {
-        DrawnScene drawn{ emptyImage(), option.rect };
+        DrawnScene drawn{ emptyImage(imageSize), option.rect };
         QPainter painter(&drawn.image);
         style->drawComplexControl(control, &option, &painter, widget);
         if (anchor != QStyle::SC_None)
@@ -296,7 +276,7 @@ private:
     static QImage drawComboBox(QStyle *style, const QStyleOptionComboBox &option,
                                const QTransform &transform = QTransform())
     {
-        QImage image = emptyImage();
+        QImage image = emptyImage(imageSize);
         QPainter painter(&image);
         painter.setTransform(transform);
         style->drawComplexControl(QStyle::CC_ComboBox, &option, &painter);
@@ -311,20 +291,7 @@ private:
 
     static void putMarkerUnder(const QString &key, QSize size)
     {
-        QPixmap pixmap(size);
-        pixmap.fill(marker);
-        QPixmapCache::insert(key, pixmap);
-    }
-
-    static bool allOutsideUntouched(const QImage &image, const QRect &rect)
-    {
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                if (!rect.contains(x, y) && image.pixel(x, y) != 0)
-                    return false;
-            }
-        }
-        return true;
+        QPixmapCache::insert(key, filledPixmap(size, marker));
     }
 
 private slots:
@@ -474,8 +441,8 @@ private slots:
         QVERIFY2(drawn.image.rect().contains(point), "sample point outside the image");
         const QColor actual = drawn.image.pixelColor(point);
         QVERIFY2(closeTo(actual, colour, tolerance),
-                 "at (" + QByteArray::number(point.x()) + ", " + QByteArray::number(point.y()) +
-                         "): " + describe(actual) + " instead of " + describe(colour));
+                 qPrintable(QStringLiteral("at (%1, %2): ").arg(point.x()).arg(point.y()) +
+                            describe(actual) + " instead of " + describe(colour)));
     }
 
     void disabledSliderHasNoBevel()
@@ -509,7 +476,7 @@ private slots:
         const QImage scaled = drawComboBox(style.get(), option, QTransform::fromScale(1.5, 1.5));
         QPixmap cached;
         QVERIFY(!QPixmapCache::find(plainComboBoxKey(option), &cached));
-        QVERIFY(scaled != emptyImage());
+        QVERIFY(scaled != emptyImage(imageSize));
     }
 
     void comboBoxChangeDrawsNewPicture_data()
@@ -561,7 +528,7 @@ private slots:
         const QColor searched = drawAndLocate(QStyle::CC_GroupBox, option, QStyle::SC_None, &marked)
                                         .image.pixelColor(title.topLeft());
         QVERIFY(plain.green() <= plain.red() + 2);
-        QVERIFY2(searched.green() > searched.red() + 30, describe(searched));
+        QVERIFY2(searched.green() > searched.red() + 30, qPrintable(describe(searched)));
     }
 
     void boldFontDrawsFrameTwoLinesWide()
@@ -574,8 +541,8 @@ private slots:
                 style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame);
         const QPoint secondLine(frame.center().x(), frame.top() + 1);
 
-        QImage regular = emptyImage();
-        QImage bold = emptyImage();
+        QImage regular = emptyImage(imageSize);
+        QImage bold = emptyImage(imageSize);
         for (QImage *image : { &regular, &bold }) {
             QPainter painter(image);
             QFont font = painter.font();
@@ -639,12 +606,12 @@ private slots:
             option->palette = testPalette();
         }
 
-        QImage image = emptyImage();
+        QImage image = emptyImage(imageSize);
         QPainter painter(&image);
         style->drawComplexControl(QStyle::ComplexControl(control),
                                   kind == NullOption ? nullptr : option.get(), &painter);
         painter.end();
-        QCOMPARE(image, emptyImage());
+        QCOMPARE(image, emptyImage(imageSize));
     }
 
     void nullPainterIsIgnored()
@@ -719,11 +686,11 @@ private slots:
         if (control != QStyle::CC_ScrollBar)
             option->rect.translate(30, 30);
 
-        QImage image = emptyImage();
+        QImage image = emptyImage(imageSize);
         QPainter painter(&image);
         style->drawComplexControl(QStyle::ComplexControl(control), option.get(), &painter);
         painter.end();
-        QVERIFY(allOutsideUntouched(image, option->rect));
+        QVERIFY(!paintsOutside(image, option->rect));
     }
 
     // The base style lays some controls out from (0, 0) whatever the rectangle, so this only
@@ -745,7 +712,7 @@ private slots:
             std::make_shared<QStyleOptionTitleBar>(),
             std::make_shared<QStyleOptionGroupBox>(),
         };
-        QImage image = emptyImage();
+        QImage image = emptyImage(imageSize);
         QPainter painter(&image);
         for (const QStyle::ComplexControl control : controls) {
             for (const auto &option : options) {

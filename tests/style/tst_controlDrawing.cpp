@@ -1,5 +1,6 @@
 #include "style/drawingHelpers.h"
 #include "style/zqStyle.h"
+#include "support/styleCanvas.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -48,45 +49,17 @@ QPalette darkPalette()
     return palette;
 }
 
-QImage emptyImage(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-bool nearlyEqual(const QColor &actual, const QColor &expected, int tolerance)
-{
-    return qAbs(actual.red() - expected.red()) <= tolerance &&
-           qAbs(actual.green() - expected.green()) <= tolerance &&
-           qAbs(actual.blue() - expected.blue()) <= tolerance &&
-           qAbs(actual.alpha() - expected.alpha()) <= tolerance;
-}
-
 // Translucent fills pass through premultiplied pixels and lose a little precision.
 bool sameColour(const QColor &actual, const QColor &expected)
 {
     if (expected.alpha() == 0)
         return actual.alpha() == 0;
-    return nearlyEqual(actual, expected, expected.alpha() == 255 ? 0 : 3);
-}
-
-bool paintsOutside(const QImage &image, const QRect &rect)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (!rect.contains(x, y) && qAlpha(image.pixel(x, y)) != 0)
-                return true;
-        }
-    }
-    return false;
+    return closeTo(actual, expected, expected.alpha() == 255 ? 0 : 3);
 }
 
 QIcon solidIcon(const QColor &colour, int side)
 {
-    QPixmap pixmap(side, side);
-    pixmap.fill(colour);
-    return QIcon(pixmap);
+    return QIcon(filledPixmap(QSize(side, side), colour));
 }
 
 class DerivedTable : public QTableWidget
@@ -140,11 +113,7 @@ void tst_controlDrawing::init()
 QImage tst_controlDrawing::draw(QStyle::ControlElement element, const QStyleOption &option,
                                 const QWidget *widget, QSize size)
 {
-    QImage image = emptyImage(size);
-    QPainter painter(&image);
-    style.drawControl(element, &option, &painter, widget);
-    painter.end();
-    return image;
+    return drawnControl(style, element, option, widget, size);
 }
 
 void tst_controlDrawing::filledElements_data()
@@ -195,11 +164,9 @@ void tst_controlDrawing::filledElements()
     QFETCH(QPoint, point);
     QFETCH(QColor, colour);
 
-    QStyleOptionButton option;
-    option.rect = element == QStyle::CE_SizeGrip ? QRect(0, 0, 16, 16) : QRect(0, 0, 100, 24);
-    option.state = state;
+    const QRect rect = element == QStyle::CE_SizeGrip ? QRect(0, 0, 16, 16) : QRect(0, 0, 100, 24);
+    auto option = styleOption<QStyleOptionButton>(rect, state, darkPalette());
     option.direction = direction;
-    option.palette = darkPalette();
     const QImage image = draw(element, option);
     QVERIFY2(sameColour(image.pixelColor(point), colour),
              qPrintable(image.pixelColor(point).name(QColor::HexArgb)));
@@ -207,10 +174,8 @@ void tst_controlDrawing::filledElements()
 
 void tst_controlDrawing::sizeGripStaysInsideItsRectangle()
 {
-    QStyleOption option;
-    option.rect = QRect(20, 20, 16, 24);
-    option.state = QStyle::State_Enabled;
-    option.palette = darkPalette();
+    auto option =
+            styleOption<QStyleOption>(QRect(20, 20, 16, 24), QStyle::State_Enabled, darkPalette());
     const QImage image = draw(QStyle::CE_SizeGrip, option, nullptr, QSize(60, 60));
     QVERIFY(!paintsOutside(image, option.rect));
 }
@@ -243,10 +208,8 @@ void tst_controlDrawing::headerSection()
     QFETCH(QPoint, point);
     QFETCH(QColor, colour);
 
-    QStyleOptionHeader option;
-    option.rect = QRect(0, 0, 40, 20);
-    option.state = QStyle::State_Enabled;
-    option.palette = darkPalette();
+    auto option = styleOption<QStyleOptionHeader>(QRect(0, 0, 40, 20), QStyle::State_Enabled,
+                                                  darkPalette());
     option.orientation = orientation;
     option.position = position;
     const QImage image = draw(QStyle::CE_HeaderSection, option);
@@ -256,10 +219,8 @@ void tst_controlDrawing::headerSection()
 
 void tst_controlDrawing::headerSectionIsServedFromTheCache()
 {
-    QStyleOptionHeader option;
-    option.rect = QRect(0, 0, 40, 20);
-    option.state = QStyle::State_Enabled;
-    option.palette = darkPalette();
+    auto option = styleOption<QStyleOptionHeader>(QRect(0, 0, 40, 20), QStyle::State_Enabled,
+                                                  darkPalette());
     option.orientation = Qt::Horizontal;
     option.position = QStyleOptionHeader::Middle;
     const QString key =
@@ -270,9 +231,7 @@ void tst_controlDrawing::headerSectionIsServedFromTheCache()
     QPixmap cached;
     QVERIFY(QPixmapCache::find(key, &cached));
 
-    QPixmap marker(option.rect.size());
-    marker.fill(Qt::red);
-    QPixmapCache::insert(key, marker);
+    QPixmapCache::insert(key, filledPixmap(option.rect.size(), Qt::red));
     const QImage image = draw(QStyle::CE_HeaderSection, option);
     QCOMPARE(image.pixelColor(20, 10), QColor(Qt::red));
 }
@@ -352,10 +311,7 @@ void tst_controlDrawing::iconStandsInForIndicator()
     QFETCH(QPoint, point);
     QFETCH(QColor, colour);
 
-    QStyleOptionButton option;
-    option.rect = QRect(0, 0, 100, 20);
-    option.state = state;
-    option.palette = darkPalette();
+    auto option = styleOption<QStyleOptionButton>(QRect(0, 0, 100, 20), state, darkPalette());
     option.icon = solidIcon(Qt::red, 16);
     option.iconSize = QSize(16, 16);
     const QImage image = draw(element, option);
@@ -406,10 +362,8 @@ void tst_controlDrawing::tableCellProgress()
 
     QTableWidget table;
     QProgressBar *bar = new QProgressBar(table.viewport());
-    QStyleOptionProgressBar option;
-    option.rect = QRect(10, 5, 100, 10);
-    option.state = QStyle::State_Enabled;
-    option.palette = darkPalette();
+    auto option = styleOption<QStyleOptionProgressBar>(QRect(10, 5, 100, 10), QStyle::State_Enabled,
+                                                       darkPalette());
     option.minimum = minimum;
     option.maximum = maximum;
     option.progress = progress;
@@ -426,10 +380,8 @@ void tst_controlDrawing::tableCellGrooveDrawsNothing()
 {
     QTableWidget table;
     QProgressBar *bar = new QProgressBar(table.viewport());
-    QStyleOptionProgressBar option;
-    option.rect = QRect(0, 0, 100, 20);
-    option.state = QStyle::State_Enabled;
-    option.palette = darkPalette();
+    auto option = styleOption<QStyleOptionProgressBar>(QRect(0, 0, 100, 20), QStyle::State_Enabled,
+                                                       darkPalette());
     option.maximum = 100;
     const QImage image = draw(QStyle::CE_ProgressBarGroove, option, bar);
     QCOMPARE(image, emptyImage(image.size()));
@@ -456,18 +408,14 @@ void tst_controlDrawing::progressOutsidePlainTableIsTheBaseStyles()
     QWidget inner(holder.get());
     QProgressBar bar(holder ? &inner : nullptr);
 
-    QStyleOptionProgressBar option;
-    option.rect = QRect(0, 0, 100, 20);
-    option.state = QStyle::State_Enabled;
-    option.palette = darkPalette();
+    auto option = styleOption<QStyleOptionProgressBar>(QRect(0, 0, 100, 20), QStyle::State_Enabled,
+                                                       darkPalette());
     option.maximum = 100;
     option.progress = 50;
 
-    QImage ours = draw(QStyle::CE_ProgressBarGroove, option, &bar);
-    QImage theirs = emptyImage(ours.size());
-    QPainter painter(&theirs);
-    style.baseStyle()->drawControl(QStyle::CE_ProgressBarGroove, &option, &painter, &bar);
-    painter.end();
+    const QImage ours = draw(QStyle::CE_ProgressBarGroove, option, &bar);
+    const QImage theirs = drawnControl(*style.baseStyle(), QStyle::CE_ProgressBarGroove, option,
+                                       &bar, ours.size());
     QVERIFY(theirs != emptyImage(ours.size()));
     QCOMPARE(ours, theirs);
 }
@@ -491,10 +439,8 @@ void tst_controlDrawing::dockWidgetTitleFrame()
     QFETCH(QPoint, point);
     QFETCH(QColor, colour);
 
-    QStyleOptionDockWidget option;
-    option.rect = QRect(0, 0, 100, 24);
-    option.state = QStyle::State_Enabled;
-    option.palette = darkPalette();
+    auto option = styleOption<QStyleOptionDockWidget>(QRect(0, 0, 100, 24), QStyle::State_Enabled,
+                                                      darkPalette());
     option.verticalTitleBar = vertical;
     const QImage image = draw(QStyle::CE_DockWidgetTitle, option);
     QVERIFY2(sameColour(image.pixelColor(point), colour),
@@ -503,10 +449,8 @@ void tst_controlDrawing::dockWidgetTitleFrame()
 
 void tst_controlDrawing::editableComboBoxShowsOnlyItsIcon()
 {
-    QStyleOptionComboBox option;
-    option.rect = QRect(0, 0, 120, 24);
-    option.state = QStyle::State_Enabled;
-    option.palette = darkPalette();
+    auto option = styleOption<QStyleOptionComboBox>(QRect(0, 0, 120, 24), QStyle::State_Enabled,
+                                                    darkPalette());
     option.editable = true;
     option.currentIcon = solidIcon(Qt::red, 16);
     option.iconSize = QSize(16, 16);

@@ -1,4 +1,5 @@
 #include "style/zqStyle.h"
+#include "support/styleCanvas.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -91,30 +92,6 @@ std::shared_ptr<QStyleOption> makeOption(int kind, int state, int lineWidth, QSi
     return option;
 }
 
-QImage emptyImage(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(0);
-    return image;
-}
-
-bool closeTo(const QColor &actual, const QColor &expected, int tolerance)
-{
-    return qAbs(actual.red() - expected.red()) <= tolerance &&
-           qAbs(actual.green() - expected.green()) <= tolerance &&
-           qAbs(actual.blue() - expected.blue()) <= tolerance &&
-           qAbs(actual.alpha() - expected.alpha()) <= tolerance;
-}
-
-QString describe(const QColor &colour)
-{
-    return QStringLiteral("(%1, %2, %3, %4)")
-            .arg(colour.red())
-            .arg(colour.green())
-            .arg(colour.blue())
-            .arg(colour.alpha());
-}
-
 // Remembers what the style hands to its own control drawing.
 class recordingStyle : public zqStyle
 {
@@ -158,10 +135,7 @@ private:
     QImage drawn(QStyle::PrimitiveElement element, const QStyleOption &option,
                  const QWidget *widget = nullptr)
     {
-        QImage image = emptyImage(option.rect.size());
-        QPainter painter(&image);
-        style.drawPrimitive(element, &option, &painter, widget);
-        return image;
+        return drawnPrimitive(style, element, option, option.rect.size(), widget);
     }
 
     int paintedInRow(const QImage &image, int row, int fromX, int toX)
@@ -495,10 +469,8 @@ private slots:
         option.state = QStyle::State_Enabled | QStyle::State_On;
         option.palette = darkTestPalette();
         const QImage ours = drawn(QStyle::PrimitiveElement(element), option);
-        QImage base = emptyImage(QSize(16, 16));
-        QPainter painter(&base);
-        style.baseStyle()->drawPrimitive(QStyle::PrimitiveElement(element), &option, &painter);
-        painter.end();
+        const QImage base = drawnPrimitive(*style.baseStyle(), QStyle::PrimitiveElement(element),
+                                           option, QSize(16, 16));
         QCOMPARE(ours, base);
     }
 
@@ -524,25 +496,17 @@ private slots:
                     for (const QSize &size : sizes) {
                         auto option = makeOption(kind, state, 2, size);
                         option->rect.moveTopLeft(QPoint(12, 12));
-                        QImage image = emptyImage(QSize(40, 40));
-                        QPainter painter(&image);
-                        style.drawPrimitive(element, option.get(), &painter);
-                        painter.end();
-                        for (int y = 0; y < 40; ++y) {
-                            for (int x = 0; x < 40; ++x) {
-                                if (option->rect.contains(x, y) || image.pixel(x, y) == 0)
-                                    continue;
-                                QFAIL(qPrintable(QStringLiteral("element %1 kind %2 state %3 "
-                                                                "size %4x%5 paints (%6, %7)")
-                                                         .arg(element)
-                                                         .arg(kind)
-                                                         .arg(state)
-                                                         .arg(size.width())
-                                                         .arg(size.height())
-                                                         .arg(x)
-                                                         .arg(y)));
-                            }
-                        }
+                        const QImage image = drawnPrimitive(style, element, *option, QSize(40, 40));
+                        if (const auto stray = firstPixelOutside(image, option->rect))
+                            QFAIL(qPrintable(QStringLiteral("element %1 kind %2 state %3 "
+                                                            "size %4x%5 paints (%6, %7)")
+                                                     .arg(element)
+                                                     .arg(kind)
+                                                     .arg(state)
+                                                     .arg(size.width())
+                                                     .arg(size.height())
+                                                     .arg(stray->x())
+                                                     .arg(stray->y())));
                     }
                 }
             }

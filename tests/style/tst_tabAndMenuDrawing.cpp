@@ -1,4 +1,5 @@
 #include "style/zqStyle.h"
+#include "support/styleCanvas.h"
 
 #include <QComboBox>
 #include <QPainter>
@@ -45,23 +46,12 @@ QPalette darkPalette()
     return palette;
 }
 
-QImage emptyImage(QSize size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
-
 // Translucent lines pass through premultiplied pixels and lose a little precision.
 bool sameColour(const QColor &actual, const QColor &expected)
 {
     if (expected.alpha() == 0)
         return actual.alpha() == 0;
-    const int tolerance = expected.alpha() == 255 && actual.alpha() == 255 ? 1 : 3;
-    return qAbs(actual.red() - expected.red()) <= tolerance &&
-           qAbs(actual.green() - expected.green()) <= tolerance &&
-           qAbs(actual.blue() - expected.blue()) <= tolerance &&
-           qAbs(actual.alpha() - expected.alpha()) <= tolerance;
+    return closeTo(actual, expected, expected.alpha() == 255 && actual.alpha() == 255 ? 1 : 3);
 }
 
 bool isUniform(const QImage &image, const QRect &area)
@@ -122,11 +112,7 @@ void tst_tabAndMenuDrawing::init()
 QImage tst_tabAndMenuDrawing::draw(QStyle::ControlElement element, const QStyleOption &option,
                                    const QWidget *widget, QSize size)
 {
-    QImage image = emptyImage(size);
-    QPainter painter(&image);
-    style.drawControl(element, &option, &painter, widget);
-    painter.end();
-    return image;
+    return drawnControl(style, element, option, widget, size);
 }
 
 void tst_tabAndMenuDrawing::tabShape_data()
@@ -213,15 +199,13 @@ void tst_tabAndMenuDrawing::tabShape()
     QFETCH(QPoint, point);
     QFETCH(QColor, colour);
 
-    QStyleOptionTab option;
     const bool vertical = shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast;
-    option.rect = vertical ? QRect(0, 0, 24, 60) : QRect(0, 0, 60, 24);
+    const QRect rect = vertical ? QRect(0, 0, 24, 60) : QRect(0, 0, 60, 24);
+    auto option = styleOption<QStyleOptionTab>(rect, state, darkPalette());
     option.shape = shape;
     option.direction = direction;
-    option.state = state;
     option.position = position;
     option.selectedPosition = selectedPosition;
-    option.palette = darkPalette();
     const QImage image = draw(QStyle::CE_TabBarTabShape, option);
     QVERIFY2(sameColour(image.pixelColor(point), colour),
              qPrintable(image.pixelColor(point).name(QColor::HexArgb)));
@@ -229,16 +213,12 @@ void tst_tabAndMenuDrawing::tabShape()
 
 void tst_tabAndMenuDrawing::triangularTabIsTheBaseStyles()
 {
-    QStyleOptionTab option;
-    option.rect = QRect(0, 0, 60, 24);
+    auto option = styleOption<QStyleOptionTab>(
+            QRect(0, 0, 60, 24), QStyle::State_Enabled | QStyle::State_Selected, darkPalette());
     option.shape = QTabBar::TriangularNorth;
-    option.state = QStyle::State_Enabled | QStyle::State_Selected;
-    option.palette = darkPalette();
     const QImage ours = draw(QStyle::CE_TabBarTabShape, option);
-    QImage theirs = emptyImage(ours.size());
-    QPainter painter(&theirs);
-    style.baseStyle()->drawControl(QStyle::CE_TabBarTabShape, &option, &painter, nullptr);
-    painter.end();
+    const QImage theirs = drawnControl(*style.baseStyle(), QStyle::CE_TabBarTabShape, option,
+                                       nullptr, ours.size());
     QVERIFY(theirs != emptyImage(ours.size()));
     QCOMPARE(ours, theirs);
 }
@@ -293,11 +273,8 @@ void tst_tabAndMenuDrawing::menuItem()
 
     QObject popupItem;
     popupItem.setProperty("_q_isComboBoxPopupItem", true);
-    QStyleOptionMenuItem option;
-    option.rect = QRect(0, 0, 100, 20);
-    option.state = state;
+    auto option = styleOption<QStyleOptionMenuItem>(QRect(0, 0, 100, 20), state, darkPalette());
     option.menuItemType = type;
-    option.palette = darkPalette();
     option.styleObject = comboBoxPopup ? &popupItem : nullptr;
     const QImage image = draw(QStyle::CE_MenuItem, option, nullptr, QSize(100, 20));
     QVERIFY2(sameColour(image.pixelColor(point), colour),
@@ -326,10 +303,8 @@ void tst_tabAndMenuDrawing::underscoreItemShowsNoCheck()
     QFETCH(QStyleOptionMenuItem::CheckType, checkType);
     QFETCH(bool, showsCheck);
 
-    QStyleOptionMenuItem option;
-    option.rect = QRect(0, 0, 160, 20);
-    option.state = QStyle::State_Enabled;
-    option.palette = darkPalette();
+    auto option = styleOption<QStyleOptionMenuItem>(QRect(0, 0, 160, 20), QStyle::State_Enabled,
+                                                    darkPalette());
     option.text = text;
     option.checkType = checkType;
     option.checked = true;
@@ -342,10 +317,8 @@ void tst_tabAndMenuDrawing::underscoreItemShowsNoCheck()
 void tst_tabAndMenuDrawing::comboBoxPopupItemHasNoCheckColumn()
 {
     QComboBox comboBox;
-    QStyleOptionMenuItem option;
-    option.rect = QRect(0, 0, 100, 20);
-    option.state = QStyle::State_Enabled;
-    option.palette = darkPalette();
+    auto option = styleOption<QStyleOptionMenuItem>(QRect(0, 0, 100, 20), QStyle::State_Enabled,
+                                                    darkPalette());
     option.checkType = QStyleOptionMenuItem::NonExclusive;
     option.checked = true;
     const QImage image = draw(QStyle::CE_MenuItem, option, &comboBox, QSize(100, 20));
@@ -358,10 +331,8 @@ void tst_tabAndMenuDrawing::comboBoxPopupTextStartsFivePixelsIn()
     if (!fontsRender())
         QSKIP("No font renders text on this platform (the offscreen platform under Wine).");
     QComboBox comboBox;
-    QStyleOptionMenuItem option;
-    option.rect = QRect(0, 0, 100, 20);
-    option.state = QStyle::State_Enabled;
-    option.palette = darkPalette();
+    auto option = styleOption<QStyleOptionMenuItem>(QRect(0, 0, 100, 20), QStyle::State_Enabled,
+                                                    darkPalette());
     option.text = QStringLiteral("MMMM");
     const QImage image = draw(QStyle::CE_MenuItem, option, &comboBox, QSize(100, 20));
     QVERIFY(isUniform(image, QRect(0, 0, 5, 20)));
@@ -380,10 +351,8 @@ void tst_tabAndMenuDrawing::wrongOptionDrawsNothing()
 {
     QFETCH(QStyle::ControlElement, element);
 
-    QStyleOptionButton option;
-    option.rect = QRect(0, 0, 60, 24);
-    option.state = QStyle::State_Enabled | QStyle::State_Selected;
-    option.palette = darkPalette();
+    auto option = styleOption<QStyleOptionButton>(
+            QRect(0, 0, 60, 24), QStyle::State_Enabled | QStyle::State_Selected, darkPalette());
     const QImage image = draw(element, option);
     QCOMPARE(image, emptyImage(image.size()));
 }
