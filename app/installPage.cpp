@@ -1,20 +1,146 @@
 #include "zqSetup.h"
 
+#include "shared/accessRights.h"
+#include "shared/installationRoot.h"
 #include "shared/paths.h"
+
+#include <QMessageBox>
+
+namespace {
+
+// WNetGetConnectionW's buffer, in characters.
+constexpr DWORD remoteNameCapacity = 200;
+
+QString fileListText(const QList<zqFileEntry> &entries)
+{
+    QStringList lines;
+    lines.reserve(entries.size());
+    for (const zqFileEntry &entry : entries)
+        lines << (entry.isFolder ? entry.path + QStringLiteral("     (dir)") : entry.path);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The network name of the drive that text begins with; false when the drive names no
+// connection. A remembered connection that is not connected now still gives its name.
+bool driveConnection(const QString &text, QString *remoteName)
+{
+    const ushort letter = text.at(0).unicode();
+    const WCHAR localName[3] = { static_cast<WCHAR>(letter < 256 ? letter : 0), WCHAR(':'), 0 };
+    WCHAR remote[remoteNameCapacity] = {};
+    DWORD length = remoteNameCapacity;
+    const DWORD result = WNetGetConnectionW(localName, remote, &length);
+    if (result != NO_ERROR && result != ERROR_CONNECTION_UNAVAIL)
+        return false;
+    *remoteName = QString::fromUtf16(reinterpret_cast<const ushort *>(remote));
+    return true;
+}
+
+} // namespace
 
 void zqSetup::updateInstallPage(bool rootOnly)
 {
+    if (!engine.isUpdate) {
+        uiInstall.groupUpdate->hide();
+        uiInstall.labelUpdateInfo->setText(QStringLiteral("You are installing ZQ version ") +
+                                           engine.thisVersion);
+    } else {
+        showUpdateTexts();
+    }
+    if (isInstallationRoot(engine.root) && !engine.isUpdate)
+        uiInstall.buttonInstall_2->show();
     if (rootOnly)
         return;
+
+    uiInstall.tableFilesAdd->setPlainText(fileListText(engine.copyList));
+    if (engine.deleteList.isEmpty()) {
+        uiInstall.labelRemove->hide();
+        uiInstall.tableFilesRemove->hide();
+    } else {
+        uiInstall.tableFilesRemove->setPlainText(fileListText(engine.deleteList));
+    }
+    uiInstall.checkCopy->setChecked(!engine.copyList.isEmpty());
+    uiInstall.checkDelete->setChecked(!engine.deleteList.isEmpty());
+    uiInstall.checkServer->setChecked(engine.packageHasServer);
+    uiInstall.checkClients->setChecked(engine.packageHasClient);
+    uiInstall.checkClearLog->setChecked(engine.clearLogFiles);
+    uiInstall.checkUpdateSubmission->setChecked(!engine.updatedSubmitPlugins.isEmpty());
+
     uiInstall.editZQRoot->setText(engine.root);
     editZQRoot_editingFinished();
 }
 
-void zqSetup::editZQRoot_editingFinished()
+void zqSetup::showUpdateTexts()
 {
-    engine.readExistingInstallation(toWindowsSeparators(uiInstall.editZQRoot->text()));
+    uiInstall.buttonInstall->setText(QStringLiteral("Update Vantoq"));
+    uiInstall.groupUpdate->show();
+    const QString sim = engine.simulate ? QStringLiteral("  !!! SimMode !!!  ") : QString();
+    if (engine.thisVersionFrom.isEmpty()) {
+        uiInstall.labelUpdateInfo->setText(QStringLiteral("Update") + sim +
+                                           QStringLiteral(".\nInstalled ZQ version is: ") +
+                                           engine.installedVersion);
+        return;
+    }
+    uiInstall.labelUpdateInfo->setText(
+            QStringLiteral("Update") + sim + QStringLiteral(" from    ") + engine.thisVersionFrom +
+            QStringLiteral("    to    ") + engine.thisVersion +
+            QStringLiteral(".\nFound installed ZQ version: ") + engine.installedVersion);
+    warnOfVersionMismatch();
 }
 
-void zqSetup::buttonBrowse_clicked() {}
+// Each root text is warned about once, so that leaving the field again does not repeat the box.
+void zqSetup::warnOfVersionMismatch()
+{
+    const QString from = QString(engine.thisVersionFrom).remove(QLatin1Char('+'));
+    const QString rootText = uiInstall.editZQRoot->text();
+    if (engine.installedVersion.isEmpty() || rootText == lastWarnedRoot ||
+        QString::compare(from, engine.installedVersion, Qt::CaseInsensitive) <= 0)
+        return;
+    lastWarnedRoot = rootText;
+    QMessageBox::warning(this, QStringLiteral("Warning"),
+                         QStringLiteral("You are using an update from version ") +
+                                 engine.thisVersionFrom +
+                                 QStringLiteral(".\nBut your installed ZQ version is ") +
+                                 engine.installedVersion + QStringLiteral(" (") + engine.root +
+                                 QStringLiteral(").\n\nThis update does not seem to fit for your "
+                                                "installed ZQ version."),
+                         QMessageBox::Ok);
+}
 
-void zqSetup::buttonApplyExec_clicked() {}
+void zqSetup::editZQRoot_editingFinished()
+{
+    // The field loses its focus when a run disables it; the run's target must stay as it was.
+    if (isRunUnderWay())
+        return;
+    const QString text = toWindowsSeparators(uiInstall.editZQRoot->text());
+    engine.readExistingInstallation(text);
+    updateInstallPage(true);
+    if (text.size() > 1 && text.at(1) == QLatin1Char(':')) {
+        QString remoteName;
+        if (!driveConnection(text, &remoteName)) {
+            uiInstall.labelUNCError->show();
+            return;
+        }
+        uiInstall.editZQRoot->setText(remoteName + text.mid(2));
+    }
+    uiInstall.labelUNCError->hide();
+}
+
+void zqSetup::buttonBrowse_clicked()
+{
+    const QString folder = folderChooser(
+            this, QStringLiteral("Browse Vantoq Root Directory"), uiInstall.editZQRoot->text(),
+            QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (folder.isEmpty())
+        return;
+    uiInstall.editZQRoot->setText(folder);
+    editZQRoot_editingFinished();
+}
+
+void zqSetup::buttonApplyExec_clicked()
+{
+    if (engine.installedVersion.isEmpty())
+        return;
+    setExecutableRights(toWindowsSeparators(uiInstall.editZQRoot->text()));
+    QMessageBox::information(this, QStringLiteral("Done"), QStringLiteral("Installation Done."),
+                             QMessageBox::Ok);
+}

@@ -13,8 +13,11 @@
 #include "ui_page_summary.h"
 #include "ui_zqSetup.h"
 
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QString>
+
+#include <functional>
 
 class zqSetup : public QMainWindow
 {
@@ -29,6 +32,20 @@ public:
     // closed meanwhile would be destroyed under the engine that is still working in it.
     void setRunUnderWay(bool underWay);
     bool isRunUnderWay() const;
+
+    // The folder dialog of the install page's Browse button; tests put their own answer here.
+    using FolderChooser =
+            std::function<QString(QWidget *parent, const QString &caption,
+                                  const QString &startFolder, QFileDialog::Options options)>;
+    FolderChooser folderChooser = &QFileDialog::getExistingDirectory;
+
+    // Whether the local Windows is a server edition.
+    static bool isServerOS();
+    // The name by which a share on this computer names its server.
+    static CFixedString500 localComputerName();
+    // computerName without its domain part; a missing name or "localhost" becomes
+    // "NoHostNameSet_", which names no server.
+    static CFixedString500 shareHostName(CFixedStringW500 computerName);
 
     zqSetupConsole engine;
     Ui::zqSetupClass ui;
@@ -64,7 +81,19 @@ private:
     void centreOnScreen();
 
     void updateInstallPage(bool rootOnly);
+    void showUpdateTexts();
+    void warnOfVersionMismatch();
+
     void runInstall(bool reinstall);
+    QString installTarget() const;
+    bool targetAccepted(const QString &target);
+    bool serverWarningIgnored(const QString &host);
+    void offerFullAccess(const QString &target);
+    bool emptyingAccepted(const QString &target);
+    bool clientRestartAccepted();
+    void runEngine();
+    void setRunControlsEnabled(bool enabled);
+    QString runNotes() const;
 
     runCloseGuard closeGuard;
 };

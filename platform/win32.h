@@ -28,6 +28,7 @@
 #  include "standin/find.h"
 #  include "standin/security.h"
 #  include "standin/network.h"
+#  include "standin/systemInfo.h"
 // A UTF-16 literal: WCHAR is char16_t here, since wchar_t is 32 bits wide.
 #  define ZQ_W(s) u##s
 #endif
