@@ -1,6 +1,7 @@
 #include "zqSetupConsole.h"
 
 #include "copyPhase.h"
+#include "rootBoundary.h"
 
 #include "platform/win32.h"
 #include "shared/crc32.h"
@@ -16,6 +17,8 @@
 
 namespace {
 
+using zqRootBoundary::leadsOutsideRoot;
+
 const QChar separator = QLatin1Char('\\');
 const QString pristineMarker = QStringLiteral("zq_original");
 
@@ -23,6 +26,10 @@ constexpr int copyPauseMs = 1;
 constexpr int retryPauseMs = 4000;
 constexpr int progressEvery = 25;
 constexpr int copyErrorLimit = 250;
+
+// A new version is written under this name beside its target and takes the target's place only
+// when it is whole, so that a setup killed halfway leaves either the old file or the new one.
+const QString temporaryEnding = QStringLiteral(".zqnew");
 
 // Folders whose files users adapt, protected unless a re-install resets them.
 const char *const adaptableFolders[] = { "render_apps\\_config",
@@ -123,6 +130,33 @@ QString copyFailureText(const QString &source, const QString &target, const QStr
     return QStringLiteral("Unable to copy file\n '") + source + QStringLiteral("' =>\n '") +
            target + QStringLiteral("' !\n") + reason.left(copyErrorLimit) +
            QStringLiteral(" \n Aborting!");
+}
+
+QString temporaryBeside(const QString &target)
+{
+    return target + temporaryEnding;
+}
+
+// The target is deleted before the move: Windows moves nothing onto an existing file.
+QString replaceByTemporary(const QString &temporary, const QString &target)
+{
+    const QString deleteError = deleteFile(target);
+    if (!deleteError.isEmpty())
+        return deleteError;
+    if (moveFile(temporary, target))
+        return QString();
+    const DWORD code = GetLastError();
+    return QStringLiteral("Unable to move file; ") +
+           errorTextW(static_cast<int>(code)).toQString() + QLatin1Char('.');
+}
+
+// A target held for a moment (a virus scanner, a backup) gets the same second chance as a copy.
+QString replaceWithRetry(const QString &temporary, const QString &target)
+{
+    if (replaceByTemporary(temporary, target).isEmpty())
+        return QString();
+    sleepMs(retryPauseMs);
+    return replaceByTemporary(temporary, target);
 }
 
 // The marker folder beside the file. Split here rather than by parentDir, which reads a path whose
@@ -251,7 +285,7 @@ private:
                              .arg(numberField(index + 1), numberField(m_total), entry.path),
                      true, false);
         const QString folder = m_paths.root + entry.path;
-        if (dirExists(folder))
+        if (dirExists(folder) || leadsOutsideRoot(m_paths.root, entry.path))
             return true;
         if (!createDir(folder)) {
             const DWORD code = GetLastError();
@@ -284,14 +318,16 @@ private:
 
     bool bringFile(const zqFileEntry &entry, int index)
     {
+        FileState state;
+        state.kind = kindOf(entry.path, m_engine.reinstallMode);
+        if (isBehindLink(entry.path, state))
+            return leaveBehindLink(entry.path, index, state);
         if (!createParentFolder(entry.path))
             return false;
         const QString source = m_paths.packageFiles + entry.path;
         const QString target = m_paths.root + entry.path;
 
-        FileState state;
-        state.kind = kindOf(entry.path, m_engine.reinstallMode);
-        if (!judgeInstalledFile(entry.path, source, target, &state))
+        if (!judgeInstalledFile(entry.path, target, &state))
             return false;
         logProgress(entry.path, index, state);
 
@@ -299,17 +335,45 @@ private:
             return true;
         if (isKept(target, state)) {
             m_engine.notUpdatedHtml += notUpdatedLine(entry.path);
+            deleteFile(temporaryBeside(target));
         } else if (!copyChecked(source, target, entry.crc32)) {
             return false;
         }
+        // Only once the installed file is the one wanted: a pristine copy refreshed first would
+        // make an untouched file that a killed setup left old look customised to the next run.
+        if (hasPristineCopy(state) && !refreshPristineCopy(entry.path, source))
+            return false;
         if (isControlScript(entry.path))
             fillRootAssignments(target, entry.path, m_paths);
         return true;
     }
 
+    // A link in the root may lead anywhere on the farm: a file that is one, or lies behind one, is
+    // not the installation's to write, and neither is a pristine copy behind one.
+    bool isBehindLink(const QString &path, const FileState &state) const
+    {
+        return leadsOutsideRoot(m_paths.root, path) ||
+               (hasPristineCopy(state) &&
+                leadsOutsideRoot(m_paths.root, pristineCopyPath(path, pristineMarker)));
+    }
+
+    // Told in the report as any file that was not updated, so that the administrator can bring it.
+    bool leaveBehindLink(const QString &path, int index, const FileState &state)
+    {
+        logProgress(path, index, state);
+        if (!m_engine.simulate)
+            m_engine.notUpdatedHtml += notUpdatedLine(path);
+        return true;
+    }
+
     // The help page is never taken as unchanged and gets no pristine copy.
-    bool judgeInstalledFile(const QString &path, const QString &source, const QString &target,
-                            FileState *state)
+    static bool hasPristineCopy(const FileState &state)
+    {
+        return state.kind.customisable && !state.kind.helpPage;
+    }
+
+    // Judged on the installed file and the pristine copy as this run found them.
+    bool judgeInstalledFile(const QString &path, const QString &target, FileState *state)
     {
         if (state->kind.helpPage)
             return true;
@@ -317,15 +381,15 @@ private:
             state->unchanged = !isInhouse(path);
             return true;
         }
-        return comparePristineCopy(path, target, &state->unchanged) &&
-               refreshPristineCopy(path, source);
+        return comparePristineCopy(path, target, &state->unchanged) && createPristineFolder(path);
     }
 
     // A file without a pristine copy counts as unchanged, so that the first update after the
     // pristine copies came in still brings every file, except the in-house ones.
     bool comparePristineCopy(const QString &path, const QString &target, bool *unchanged)
     {
-        const QString twin = m_paths.root + pristineCopyPath(path, pristineMarker);
+        const QString twin =
+                pristineCopyToCompare(m_paths.root + pristineCopyPath(path, pristineMarker));
         if (!fileExists(target) || !fileExists(twin)) {
             *unchanged = !isInhouse(path);
             return true;
@@ -338,6 +402,15 @@ private:
         return true;
     }
 
+    // A setup killed while it replaced a pristine copy leaves the new one beside the missing old
+    // one, and whole: the old one goes only once the new one is complete. Judged without it, a
+    // customised file would count as unchanged and be overwritten.
+    static QString pristineCopyToCompare(const QString &twin)
+    {
+        const QString replacement = temporaryBeside(twin);
+        return !fileExists(twin) && fileExists(replacement) ? replacement : twin;
+    }
+
     // A file that cannot be compared cannot be judged: going on would either overwrite a
     // customised file or leave a stale one without telling anyone.
     bool readChecksum(const QString &file, quint32 *crc)
@@ -348,25 +421,45 @@ private:
                     QStringLiteral("'!\n Aborting!"));
     }
 
-    // Refreshed before the installed file is decided on, so that the next update compares against
-    // this package's version.
+    // Made in simulate mode too, as the copy would need it.
+    bool createPristineFolder(const QString &path)
+    {
+        const QString twinFolder = m_paths.root + parentDir(pristineCopyPath(path, pristineMarker));
+        if (dirExists(twinFolder) || createDir(twinFolder))
+            return true;
+        const DWORD code = GetLastError();
+        return fail(QStringLiteral("Unable to create directory '") + twinFolder +
+                    QStringLiteral("' !\n") + errorTextW(static_cast<int>(code)).toQString() +
+                    QStringLiteral("\n Aborting!"));
+    }
+
+    // Refreshed whether the installed file was kept or not, so that the next update compares
+    // against this package's version.
     bool refreshPristineCopy(const QString &path, const QString &source)
     {
-        const QString twin = pristineCopyPath(path, pristineMarker);
-        const QString twinFolder = m_paths.root + parentDir(twin);
-        if (!dirExists(twinFolder) && !createDir(twinFolder)) {
-            const DWORD code = GetLastError();
-            return fail(QStringLiteral("Unable to create directory '") + twinFolder +
-                        QStringLiteral("' !\n") + errorTextW(static_cast<int>(code)).toQString() +
-                        QStringLiteral("\n Aborting!"));
-        }
-        if (m_engine.simulate)
-            return true;
-        const QString twinPath = m_paths.root + twin;
-        const QString reason = copyFileWithRetry(source, twinPath, copyPauseMs);
+        const QString twinPath = m_paths.root + pristineCopyPath(path, pristineMarker);
+        const QString reason = copyReplacing(source, twinPath);
         if (!reason.isEmpty())
             return fail(copyFailureText(source, twinPath, reason));
         return true;
+    }
+
+    // Copies beside the target first; the target is replaced only by a whole copy.
+    static QString copyReplacing(const QString &source, const QString &target)
+    {
+        const QString temporary = temporaryBeside(target);
+        const QString reason = copyFileWithRetry(source, temporary, copyPauseMs);
+        if (!reason.isEmpty())
+            return reason;
+        return replaceChecked(temporary, target);
+    }
+
+    static QString replaceChecked(const QString &temporary, const QString &target)
+    {
+        const QString reason = replaceWithRetry(temporary, target);
+        if (!reason.isEmpty())
+            deleteFile(temporary);
+        return reason;
     }
 
     void logProgress(const QString &path, int index, const FileState &state)
@@ -387,18 +480,25 @@ private:
                fileExists(target);
     }
 
+    // The checksum is taken of the copy beside the target, so that a corrupt copy never takes the
+    // installed file's place; the texts name the target, which is what the user knows.
     bool copyChecked(const QString &source, const QString &target, int expectedCrc)
     {
-        const QString reason = copyFileWithRetry(source, target, copyPauseMs);
+        const QString temporary = temporaryBeside(target);
+        QString reason = copyFileWithRetry(source, temporary, copyPauseMs);
         if (!reason.isEmpty())
             return fail(copyFailureText(source, target, reason));
-        if (expectedCrc == 0)
-            return true;
         quint32 crc = 0;
-        if (!fileCrc32(target, &crc) || crc != static_cast<quint32>(expectedCrc))
+        if (expectedCrc != 0 &&
+            (!fileCrc32(temporary, &crc) || crc != static_cast<quint32>(expectedCrc))) {
+            deleteFile(temporary);
             return fail(QStringLiteral("Wrong CRC checksum for file\n '") + target +
                         QStringLiteral("' !\n File is corrupt, please re-download and/or "
                                        "reextract install package. \n Aborting!"));
+        }
+        reason = replaceChecked(temporary, target);
+        if (!reason.isEmpty())
+            return fail(copyFailureText(source, target, reason));
         return true;
     }
 

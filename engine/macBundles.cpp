@@ -1,5 +1,7 @@
 #include "zqSetupConsole.h"
 
+#include "rootBoundary.h"
+
 #include "shared/CDirectoryLister.h"
 #include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
@@ -127,6 +129,9 @@ void zqSetupConsole::verifyMacAppBundles(const QString &root)
     log(QStringLiteral("Verify Mac AppBundles..."), false, true);
     for (const char *folder : macFolders) {
         const QString macFolder = QString::fromLatin1(folder);
+        // Bundles behind a linked Mac folder are not the installation's to clear.
+        if (zqRootBoundary::leadsOutsideRoot(toWindowsSeparators(root), macFolder))
+            continue;
         CDirectoryLister lister;
         lister.open(toWindowsSeparators(root + macFolder), true, true, false, false);
         while (lister.next()) {

@@ -1,6 +1,7 @@
 #include "zqSetupConsole.h"
 
 #include "enginePauses.h"
+#include "rootBoundary.h"
 
 #include "shared/accessRights.h"
 #include "shared/constants.h"
@@ -109,12 +110,17 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
     return runPass(copyList, { false, true, 50, true });
 }
 
+// A program folder that is a link, or lies behind one, may lead anywhere on the farm: its files are
+// not the installation's to rename or to clear.
 bool zqSetupConsole::prepareReinstall(const zqRunPaths &paths)
 {
     for (const char *folder : deprecatedConfigFolders)
         moveDeprecatedFiles(QString::fromLatin1(folder));
     for (const char *folder : programFolders) {
-        if (!renameFolderFiles(paths.root + QString::fromLatin1(folder)))
+        const QString relative = QString::fromLatin1(folder);
+        if (zqRootBoundary::leadsOutsideRoot(paths.root, relative))
+            continue;
+        if (!renameFolderFiles(paths.root + relative))
             return false;
     }
     return true;
@@ -124,8 +130,11 @@ void zqSetupConsole::removeDownloadMarksOfProgramFolders(const zqRunPaths &paths
 {
     int counter = 0;
     removeDownloadMarks(counter, paths.root);
-    for (const char *folder : programFolders)
-        removeDownloadMarks(counter, paths.root + QString::fromLatin1(folder));
+    for (const char *folder : programFolders) {
+        const QString relative = QString::fromLatin1(folder);
+        if (!zqRootBoundary::leadsOutsideRoot(paths.root, relative))
+            removeDownloadMarks(counter, paths.root + relative);
+    }
 }
 
 bool zqSetupConsole::run()

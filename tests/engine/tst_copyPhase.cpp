@@ -47,6 +47,10 @@ private slots:
     void rootAssignmentsOfControlScripts();
     void scriptWithoutEmptyAssignmentIsNotRewritten();
     void simulateCreatesFoldersAndCopiesNothing();
+    void partialCopyOfAnEarlierRunIsCleared_data();
+    void partialCopyOfAnEarlierRunIsCleared();
+    void pristineCopyKilledWhileReplaced_data();
+    void pristineCopyKilledWhileReplaced();
 
 private:
     QString rootPath() const { return m_tree->path("root") + QLatin1Char('\\'); }
@@ -369,6 +373,60 @@ void tst_copyPhase::simulateCreatesFoldersAndCopiesNothing()
     QCOMPARE(rootContents(configTwin), QByteArray("old"));
     QCOMPARE(rootContents("win__zqControl.bat"), QByteArray("set \"ZQ_ROOT=\""));
     QVERIFY(m_engine->notUpdatedHtml.isEmpty());
+}
+
+// A setup killed while it copied left a part of the new version beside the file.
+void tst_copyPhase::partialCopyOfAnEarlierRunIsCleared_data()
+{
+    QTest::addColumn<QByteArray>("installed");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("customised file kept") << QByteArray("edited") << QByteArray("edited");
+    QTest::newRow("untouched file replaced") << QByteArray("old") << QByteArray("new");
+}
+
+void tst_copyPhase::partialCopyOfAnEarlierRunIsCleared()
+{
+    QFETCH(QByteArray, installed);
+    QFETCH(QByteArray, expected);
+    QVERIFY(rootFile(config, installed));
+    QVERIFY(rootFile(configTwin, "old"));
+    QVERIFY(rootFile(config + ".zqnew", "ne"));
+    QVERIFY(rootFile(configTwin + ".zqnew", "n"));
+    m_package->copy("render_apps/_config/a.ini", "new");
+    QVERIFY(readPackage());
+
+    QVERIFY(copyPhase());
+    QCOMPARE(rootContents(config), expected);
+    QCOMPARE(rootContents(configTwin), QByteArray("new"));
+    QCOMPARE(m_tree->entries().filter(QRegularExpression("\\.zqnew$")), QStringList());
+}
+
+// A setup killed between the deletion of a pristine copy and the move of its new version into its
+// place: the new version, whole, stands in for it.
+void tst_copyPhase::pristineCopyKilledWhileReplaced_data()
+{
+    QTest::addColumn<QByteArray>("installed");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("customised file") << QByteArray("edited") << QByteArray("edited");
+    QTest::newRow("file that the killed run had replaced")
+            << QByteArray("new") << QByteArray("new");
+}
+
+void tst_copyPhase::pristineCopyKilledWhileReplaced()
+{
+    QFETCH(QByteArray, installed);
+    QFETCH(QByteArray, expected);
+    QVERIFY(rootFile(config, installed));
+    QVERIFY(rootFile(configTwin + ".zqnew", "new"));
+    m_package->copy("render_apps/_config/a.ini", "new");
+    QVERIFY(readPackage());
+
+    QVERIFY(copyPhase());
+    QCOMPARE(rootContents(config), expected);
+    QCOMPARE(rootContents(configTwin), QByteArray("new"));
+    QCOMPARE(m_tree->entries().filter(QRegularExpression("\\.zqnew$")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_copyPhase)

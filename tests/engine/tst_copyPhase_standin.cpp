@@ -1,5 +1,6 @@
 // The copy phase where the file system refuses: folders that cannot be made, copies that fail
 // once or twice, files that cannot be read. The fault seam makes each refusal.
+#include "engine/enginePauses.h"
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
 #include "shared/errorTexts.h"
@@ -40,6 +41,9 @@ private slots:
     void unreadableFileForTheComparison_data();
     void unreadableFileForTheComparison();
     void copyThatCannotBeReadBack();
+    void failedCopyLeavesThePristineCopyOld_data();
+    void failedCopyLeavesThePristineCopyOld();
+    void copyBrokenOffKeepsTheInstalledProgram();
 
 private:
     QString inRoot(const QString &relative) const { return m_tree->path("root\\" + relative); }
@@ -203,6 +207,71 @@ void tst_copyPhase_standin::copyThatCannotBeReadBack()
                                           QStringLiteral("' !\n File is corrupt, please "
                                                          "re-download and/or reextract install "
                                                          "package. \n Aborting!"));
+}
+
+// The pristine copy is refreshed only after the installed file: when the copy fails, the next run
+// still sees the file as untouched and brings the new version, instead of keeping the old one as
+// if a user had changed it.
+void tst_copyPhase_standin::failedCopyLeavesThePristineCopyOld_data()
+{
+    QTest::addColumn<QByteArray>("refusedCall");
+    QTest::addColumn<QByteArray>("installedAfter");
+
+    QTest::newRow("copy beside the file refused") << QByteArray("_wfopen_s") << QByteArray("old");
+    // The deletion of the old file came through; the move of the new one did not.
+    QTest::newRow("replacement refused") << QByteArray("MoveFileW") << QByteArray();
+}
+
+void tst_copyPhase_standin::failedCopyLeavesThePristineCopyOld()
+{
+    QFETCH(QByteArray, refusedCall);
+    QFETCH(QByteArray, installedAfter);
+    QVERIFY(m_tree->makeFile("root\\" + config, "old"));
+    QVERIFY(m_tree->makeFile("root\\" + configTwin, "old"));
+    m_package->copy("render_apps/_config/a.ini", "new");
+    QVERIFY(readPackage());
+
+    zqFaults::failCall(refusedCall.constData(), u"_config\\a.ini.zqnew", ERROR_ACCESS_DENIED);
+    QVERIFY(!copyPhase());
+    QVERIFY(m_engine->errorText.startsWith(QStringLiteral("Unable to copy file\n '") +
+                                           m_package->filePath("render_apps/_config/a.ini") +
+                                           QStringLiteral("' =>\n '") + inRoot(config) +
+                                           QStringLiteral("' !\n")));
+    QVERIFY(m_engine->errorText.endsWith(QStringLiteral(" \n Aborting!")));
+    zqFaults::clear();
+    QCOMPARE(rootContents(config), installedAfter);
+    QCOMPARE(rootContents(configTwin), QByteArray("old"));
+    QVERIFY(!m_tree->exists("root\\" + config + ".zqnew"));
+
+    QVERIFY(copyPhase());
+    QCOMPARE(rootContents(config), QByteArray("new"));
+    QCOMPARE(rootContents(configTwin), QByteArray("new"));
+    QVERIFY(m_engine->notUpdatedHtml.isEmpty());
+}
+
+// A copy that breaks off twice halfway ends the run; the installed program, renamed out of the
+// way first, comes back whole.
+void tst_copyPhase_standin::copyBrokenOffKeepsTheInstalledProgram()
+{
+    QVERIFY(m_tree->makeFile("root\\bin\\win64\\tool.exe", "old tool"));
+    QVERIFY(m_tree->makeFolder("root\\bin\\lx64"));
+    m_package->copy("bin/win64/tool.exe", QByteArray(4096, 't'));
+    QVERIFY(readPackage());
+    const zqEnginePauses::PauseFunction previous = zqEnginePauses::setPause([](int) {});
+
+    zqFaults::failWriteAfter(u"bin\\win64\\tool.exe", 1000);
+    QStringList log;
+    const bool passed = loggedStep(
+            m_engine.get(), [this] { return m_engine->run(); }, &log);
+    zqFaults::clear();
+    zqEnginePauses::setPause(previous);
+
+    QVERIFY(!passed);
+    QVERIFY(m_engine->errorText.startsWith(QStringLiteral("Unable to copy file\n '")));
+    QVERIFY(!log.contains(QStringLiteral("Installation Done.")));
+    QCOMPARE(rootContents("bin\\win64\\tool.exe"), QByteArray("old tool"));
+    QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/bin/win64/tool")),
+             QStringList{ "root/bin/win64/tool.exe" });
 }
 
 QTEST_GUILESS_MAIN(tst_copyPhase_standin)
