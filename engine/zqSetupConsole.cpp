@@ -1,10 +1,18 @@
 #include "zqSetupConsole.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 
 #include <cstdio>
+#include <cstdlib>
 
-zqSetupConsole::zqSetupConsole() : QObject(nullptr) { }
+// The numbers in the names of renamed executables come from rand(). Unseeded, every process draws
+// the same sequence, so a run started within the second of an interrupted one chose names that
+// already existed and failed.
+zqSetupConsole::zqSetupConsole() : QObject(nullptr)
+{
+    std::srand(QRandomGenerator::system()->generate());
+}
 
 zqSetupConsole::~zqSetupConsole() = default;
 

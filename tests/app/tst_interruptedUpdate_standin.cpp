@@ -159,13 +159,8 @@ bool tst_interruptedUpdate_standin::killAfter(const QString &shareFolder, const 
     QThread::msleep(static_cast<unsigned long>(delayMs));
     process.kill();
     qInfo("Killed %d ms after \"%s\"", delayMs, line.constData());
-    if (!process.waitForFinished(30000))
-        return false;
-    // Every run draws the same first number for the name under which it renames the write test's
-    // file (the random numbers are not seeded), so a run that starts within the same second as the
-    // killed one finds that name taken and stops. A user takes longer to start it again.
-    const int killedSecond = QTime::currentTime().second();
-    return QTest::qWaitFor([&] { return QTime::currentTime().second() != killedSecond; }, 2000);
+    // The rerun starts at once: within the same second it must still choose its own rename names.
+    return process.waitForFinished(30000);
 }
 
 // Empty when every file is as it must be after a whole update, else what is wrong.
