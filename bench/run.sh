@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release and runs each of them; every benchmark prints one line.
+# Builds the benchmarks in Release and runs each of them; every benchmark prints one line. Then the
+# install benchmark, which takes a few minutes and about 14 GiB of disk (see bench/README.md).
 # Usage: bench/run.sh [build folder] [rounds]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -13,4 +14,5 @@ status=0
 while IFS= read -r benchmark; do
     "$benchmark" "$rounds" || status=1
 done < <(find "$build/bench" -maxdepth 1 -type f -name 'bench_*' -perm -u+x | sort)
+"$root/bench/bench_install.sh" "$build" "$rounds" || status=1
 exit "$status"

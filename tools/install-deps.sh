@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make qtbase5-dev qtbase5-dev-tools
           g++-mingw-w64-x86-64-posix wine64 wine xz-utils zlib1g-dev libz-mingw-w64-dev
-          clang libclang-rt-14-dev fonts-dejavu-core xvfb xauth)
+          clang libclang-rt-14-dev fonts-dejavu-core xvfb xauth time)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

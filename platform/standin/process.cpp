@@ -2,7 +2,10 @@
 #include "errors.h"
 #include "text.h"
 
+#include <atomic>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -158,6 +161,53 @@ void removeVariables(const std::string &name)
         unsetenv(found.c_str());
 }
 
+// Benchmarks take the program's deliberate pauses out of the times they compare: with
+// ZQSETUP_SLEEP_REPORT naming a file, the program appends the milliseconds it really spent in
+// Sleep to it when it exits. A program that never slept appends nothing.
+const char sleepReportVariable[] = "ZQSETUP_SLEEP_REPORT";
+std::atomic<unsigned long long> sleptNanoseconds{ 0 };
+std::atomic<bool> sleepReportRegistered{ false };
+
+void appendSleepReport()
+{
+    const char *reportPath = getenv(sleepReportVariable);
+    if (!reportPath || !*reportPath)
+        return;
+    FILE *report = fopen(reportPath, "a");
+    if (!report)
+        return;
+    fprintf(report, "%llu\n", (sleptNanoseconds.load() + 500000ULL) / 1000000ULL);
+    fclose(report);
+}
+
+bool sleepReportWanted()
+{
+    if (sleepReportRegistered.load(std::memory_order_relaxed))
+        return true;
+    const char *reportPath = getenv(sleepReportVariable);
+    if (!reportPath || !*reportPath)
+        return false;
+    if (!sleepReportRegistered.exchange(true))
+        atexit(appendSleepReport);
+    return true;
+}
+
+unsigned long long monotonicNanoseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<unsigned long long>(now.tv_sec) * 1000000000ULL +
+           static_cast<unsigned long long>(now.tv_nsec);
+}
+
+void sleepFor(DWORD milliseconds)
+{
+    timespec remaining;
+    remaining.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    remaining.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {}
+}
+
 } // namespace
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
@@ -232,11 +282,13 @@ void Sleep(DWORD milliseconds)
         for (;;)
             pause();
     }
-    timespec remaining;
-    remaining.tv_sec = static_cast<time_t>(milliseconds / 1000);
-    remaining.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    if (!sleepReportWanted()) {
+        sleepFor(milliseconds);
+        return;
     }
+    const unsigned long long start = monotonicNanoseconds();
+    sleepFor(milliseconds);
+    sleptNanoseconds += monotonicNanoseconds() - start;
 }
 
 DWORD GetTickCount()
@@ -248,8 +300,8 @@ ULONGLONG GetTickCount64()
 {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<ULONGLONG>(now.tv_sec) * 1000ULL
-           + static_cast<ULONGLONG>(now.tv_nsec) / 1000000ULL;
+    return static_cast<ULONGLONG>(now.tv_sec) * 1000ULL +
+           static_cast<ULONGLONG>(now.tv_nsec) / 1000000ULL;
 }
 
 int _stricmp(const char *a, const char *b)

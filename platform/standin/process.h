@@ -20,6 +20,9 @@ errno_t _wdupenv_s(WCHAR **buffer, size_t *numberOfElements, const WCHAR *varnam
 // spelling of the name exists already is replaced: Windows keeps one variable per caseless name.
 errno_t _putenv_s(const char *name, const char *value);
 
+// Stand-in only: while the host variable ZQSETUP_SLEEP_REPORT names a file, the program appends
+// to it at exit one line with the milliseconds it spent in Sleep, so that a benchmark can take the
+// deliberate pauses out of its times. Nothing is written by a program that never slept.
 void Sleep(DWORD milliseconds);
 DWORD GetTickCount();
 ULONGLONG GetTickCount64();
