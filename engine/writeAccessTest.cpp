@@ -1,5 +1,7 @@
 #include "zqSetupConsole.h"
 
+#include "rootBoundary.h"
+
 #include "platform/win32.h"
 #include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
@@ -40,10 +42,14 @@ QString failureText(const QString &file)
 
 } // namespace
 
+// A program folder that is a link may lead anywhere on the farm: the test writes nothing through
+// it, as the copy copies nothing through it.
 bool zqSetupConsole::testWriteAccess(const QString &root)
 {
-    if (!dirExists(toWindowsSeparators(root + QStringLiteral("bin/win64"))))
+    if (!dirExists(toWindowsSeparators(root + QStringLiteral("bin/win64"))) ||
+        zqRootBoundary::leadsOutsideRoot(root, QStringLiteral("bin\\win64"))) {
         return true;
+    }
 
     const QString windowsFile =
             toWindowsSeparators(root + QStringLiteral("bin/win64/setupRenameTest.exe"));
@@ -62,6 +68,8 @@ bool zqSetupConsole::testWriteAccess(const QString &root)
 
     const QString linuxFile =
             toWindowsSeparators(root + QStringLiteral("bin/lx64/setupRenameTest"));
+    if (zqRootBoundary::leadsOutsideRoot(root, QStringLiteral("bin\\lx64")))
+        return passesUnlessMarkedFailed(root);
     StepFailure linuxStep;
     if (!fileExists(linuxFile))
         linuxStep.note(appendLogLine(linuxFile, CFixedString5000(linuxSentence)));
@@ -73,6 +81,11 @@ bool zqSetupConsole::testWriteAccess(const QString &root)
         return false;
     }
 
+    return passesUnlessMarkedFailed(root);
+}
+
+bool zqSetupConsole::passesUnlessMarkedFailed(const QString &root)
+{
     const QString marker =
             toWindowsSeparators(root + QStringLiteral("bin/win64/setupRenameTest.exe.failed"));
     if (!fileExists(marker))

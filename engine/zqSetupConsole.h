@@ -53,6 +53,7 @@ private:
     bool renameExecutables(const zqRunPaths &paths);
     bool prepareReinstall(const zqRunPaths &paths);
     void removeDownloadMarksOfProgramFolders(const zqRunPaths &paths);
+    bool passesUnlessMarkedFailed(const QString &root);
 
 public:
 

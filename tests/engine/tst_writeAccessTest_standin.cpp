@@ -4,6 +4,7 @@
 #include "platform/standin/faults.h"
 #include "shared/errorTexts.h"
 #include "support/fileTree.h"
+#include "support/linksOutOfRoot.h"
 
 #include <QtTest>
 
@@ -17,6 +18,8 @@ private slots:
 
     void windowsDummyFails_data();
     void windowsDummyFails();
+    void linkedProgramFoldersAreNotWritten_data();
+    void linkedProgramFoldersAreNotWritten();
 
 private:
     FileTree *m_tree = nullptr;
@@ -77,6 +80,31 @@ void tst_writeAccessTest_standin::windowsDummyFails()
              qPrintable(m_engine->errorText));
     // Failed at once: the Linux folder is not touched.
     QVERIFY(!m_tree->exists("bin/lx64/setupRenameTest"));
+}
+
+void tst_writeAccessTest_standin::linkedProgramFoldersAreNotWritten_data()
+{
+    QTest::addColumn<QString>("linkedFolder");
+
+    QTest::newRow("Windows programs") << QStringLiteral("bin/win64");
+    QTest::newRow("Linux programs") << QStringLiteral("bin/lx64");
+}
+
+// The dummy files must never land in whatever a link in the root leads to.
+void tst_writeAccessTest_standin::linkedProgramFoldersAreNotWritten()
+{
+    QFETCH(QString, linkedFolder);
+    RootWithOutside root;
+    QVERIFY(root.isValid());
+    QVERIFY(root.outside.makeFolder("programs"));
+    QVERIFY(root.tree.makeFolder("bin/win64"));
+    QVERIFY(root.tree.makeFolder("bin/lx64"));
+    QVERIFY(QDir(hostPath(root.tree.path(linkedFolder))).removeRecursively());
+    QVERIFY(root.makeLink(linkedFolder, "programs"));
+
+    QVERIFY(root.engine.testWriteAccess(root.tree.root() + QLatin1Char('\\')));
+
+    QCOMPARE(root.outside.entries(), QStringList{ "programs/" });
 }
 
 QTEST_GUILESS_MAIN(tst_writeAccessTest_standin)
