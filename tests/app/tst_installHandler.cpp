@@ -8,7 +8,7 @@
 #include "shared/paths.h"
 #include "support/farmServer.h"
 #include "support/packageBuilder.h"
-#include "support/savedVariable.h"
+#include "windowFixture.h"
 
 #include <QtTest>
 
@@ -70,7 +70,7 @@ ControlStates controlStates(zqSetup &window)
 
 } // namespace
 
-class tst_installHandler : public QObject
+class tst_installHandler : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -86,22 +86,11 @@ private slots:
     void shareHostName();
 
 private:
-    QString path(const QString &relative) const
-    {
-        return toWindowsSeparators(m_folder->path()) + QLatin1Char('\\') + relative;
-    }
-
     zqSetup *openInstallPage(const QString &packageFolder, const QString &root)
     {
-        delete m_window;
-        auto *window = new zqSetup(m_noRoot, "zqSetup.exe");
-        m_window = window;
-        window->engine.packageFolder = packageFolder;
-        window->show();
-        window->ui.buttonContinue->click();
-        window->uiEula.checkAccept->setChecked(true);
-        window->ui.buttonContinue->click();
-        window->ui.buttonContinue->click();
+        closeWindow();
+        zqSetup *window = openWindow(packageFolder);
+        walkToInstallPage(*window);
         // The page may warn that the update does not fit the installed version.
         ModalBoxSequence boxes({ "OK", "OK" });
         window->uiInstall.editZQRoot->setText(root);
@@ -124,34 +113,21 @@ private:
         return openInstallPage(package.folder(), installation.folder());
     }
 
-    QTemporaryDir *m_folder = nullptr;
-    ProgramFolderOverride *m_programFolder = nullptr;
-    SavedVariable m_zqRoot{ "ZQ_ROOT" };
     zqEnginePauses::PauseFunction m_previousPause = nullptr;
-    const QString m_noRoot;
-    zqSetup *m_window = nullptr;
     QStringList m_pageDialogue;
 };
 
 void tst_installHandler::init()
 {
-    m_folder = new QTemporaryDir;
-    QVERIFY(m_folder->isValid());
-    QVERIFY(makeFolderAt(path(QStringLiteral("program"))));
-    m_programFolder = new ProgramFolderOverride(path(QStringLiteral("program\\")));
-    m_zqRoot.save();
-    qunsetenv("ZQ_ROOT");
+    QVERIFY(setUp());
     m_previousPause = zqEnginePauses::setPause(shortPause);
 }
 
 void tst_installHandler::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
+    closeWindow();
     zqEnginePauses::setPause(m_previousPause);
-    m_zqRoot.restore();
-    delete m_programFolder;
-    delete m_folder;
+    tearDown();
 }
 
 void tst_installHandler::examplesInstalledUpdatedAndReinstalled()

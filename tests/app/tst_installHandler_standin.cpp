@@ -8,6 +8,7 @@
 #include "shared/paths.h"
 #include "support/packageBuilder.h"
 #include "support/savedVariable.h"
+#include "windowFixture.h"
 
 #include "engine/enginePauses.h"
 
@@ -58,7 +59,7 @@ QString nameForRootLength(int length)
 
 } // namespace
 
-class tst_installHandler_standin : public QObject
+class tst_installHandler_standin : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -95,41 +96,24 @@ private:
 
     zqSetup *openInstallPage(const QString &packageFolder, const QString &root)
     {
-        auto *window = new zqSetup(m_noRoot, "zqSetup.exe");
-        m_window = window;
-        window->engine.packageFolder = packageFolder;
-        window->show();
-        window->ui.buttonContinue->click();
-        window->uiEula.checkAccept->setChecked(true);
-        window->ui.buttonContinue->click();
-        window->ui.buttonContinue->click();
+        zqSetup *window = openWindow(packageFolder);
+        walkToInstallPage(*window);
         window->uiInstall.editZQRoot->setText(root);
         window->editZQRoot_editingFinished();
         return window;
     }
 
-    QTemporaryDir *m_folder = nullptr;
-    ProgramFolderOverride *m_programFolder = nullptr;
-    SavedVariable m_zqRoot{ "ZQ_ROOT" };
     SavedVariable m_shares{ zqShareMapVariable };
     SavedVariable m_productType{ "ZQSETUP_PRODUCT_TYPE" };
     zqEnginePauses::PauseFunction m_previousPause = nullptr;
-    const QString m_noRoot;
-    zqSetup *m_window = nullptr;
 };
 
 void tst_installHandler_standin::init()
 {
-    m_folder = new QTemporaryDir;
-    QVERIFY(m_folder->isValid());
-    QVERIFY(QDir().mkpath(m_folder->path() + QStringLiteral("/program")));
+    QVERIFY(setUp());
     QVERIFY(QDir().mkpath(shareHost()));
-    m_programFolder = new ProgramFolderOverride(toWindowsSeparators(m_folder->path()) +
-                                                QStringLiteral("\\program\\"));
-    m_zqRoot.save();
     m_shares.save();
     m_productType.save();
-    qunsetenv("ZQ_ROOT");
     qunsetenv("ZQSETUP_PRODUCT_TYPE");
     qputenv(zqShareMapVariable, QStringLiteral("\\\\farm\\zq=%1;\\\\%2\\zq=%1;Y:=%1")
                                         .arg(shareHost(), computerName())
@@ -139,15 +123,12 @@ void tst_installHandler_standin::init()
 
 void tst_installHandler_standin::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
+    closeWindow();
     zqFaults::clear();
     zqEnginePauses::setPause(m_previousPause);
     m_productType.restore();
     m_shares.restore();
-    m_zqRoot.restore();
-    delete m_programFolder;
-    delete m_folder;
+    tearDown();
 }
 
 void tst_installHandler_standin::checksInOrder_data()

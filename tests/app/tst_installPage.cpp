@@ -5,13 +5,13 @@
 #include "modalBoxSequence.h"
 #include "shared/paths.h"
 #include "support/packageBuilder.h"
-#include "support/savedVariable.h"
+#include "windowFixture.h"
 
 #include <QtTest>
 
 using namespace zqTestFixtures;
 
-class tst_installPage : public QObject
+class tst_installPage : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -31,11 +31,6 @@ private slots:
     void executableRightsAndVersionErrorStayOff();
 
 private:
-    QString path(const QString &relative) const
-    {
-        return toWindowsSeparators(m_folder->path()) + QLatin1Char('\\') + relative;
-    }
-
     QString writePackage(PackageBuilder &package)
     {
         return package.write() ? package.folder() : QString();
@@ -51,16 +46,10 @@ private:
     // The install page, with every box it opens on the way answered by Ok and recorded.
     zqSetup *openInstallPage(const QString &packageFolder, bool simulate = false)
     {
-        auto *window = new zqSetup(m_noRoot, "zqSetup.exe");
-        m_window = window;
-        window->engine.packageFolder = packageFolder;
+        zqSetup *window = openWindow(packageFolder);
         window->engine.simulate = simulate;
-        window->show();
-        window->ui.buttonContinue->click();
-        window->uiEula.checkAccept->setChecked(true);
-        window->ui.buttonContinue->click();
         ModalBoxSequence boxes({ "OK", "OK" });
-        window->ui.buttonContinue->click();
+        walkToInstallPage(*window);
         // The page's widgets become visible through the layout's queued show, as on screen.
         QCoreApplication::processEvents();
         m_pageDialogue = boxes.dialogue();
@@ -76,31 +65,17 @@ private:
         return boxes.dialogue();
     }
 
-    QTemporaryDir *m_folder = nullptr;
-    ProgramFolderOverride *m_programFolder = nullptr;
-    SavedVariable m_zqRoot{ "ZQ_ROOT" };
-    const QString m_noRoot;
-    zqSetup *m_window = nullptr;
     QStringList m_pageDialogue;
 };
 
 void tst_installPage::init()
 {
-    m_folder = new QTemporaryDir;
-    QVERIFY(m_folder->isValid());
-    QVERIFY(makeFolderAt(path(QStringLiteral("program"))));
-    m_programFolder = new ProgramFolderOverride(path(QStringLiteral("program\\")));
-    m_zqRoot.save();
-    qunsetenv("ZQ_ROOT");
+    QVERIFY(setUp());
 }
 
 void tst_installPage::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    m_zqRoot.restore();
-    delete m_programFolder;
-    delete m_folder;
+    tearDown();
 }
 
 void tst_installPage::fileListsAndTasks_data()

@@ -6,12 +6,13 @@
 #include "shared/paths.h"
 #include "support/packageBuilder.h"
 #include "support/savedVariable.h"
+#include "windowFixture.h"
 
 #include <QtTest>
 
 using namespace zqTestFixtures;
 
-class tst_installPage_standin : public QObject
+class tst_installPage_standin : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -28,41 +29,24 @@ private:
 
     zqSetup *openInstallPage()
     {
-        PackageBuilder package(toWindowsSeparators(m_folder->path()) + QStringLiteral("\\package"));
+        PackageBuilder package(path(QStringLiteral("package")));
         package.line("thisVersion=9.1.0").copy("bin/win/zqClient.exe", "client");
         if (!package.write())
             return nullptr;
-        auto *window = new zqSetup(m_noRoot, "zqSetup.exe");
-        m_window = window;
-        window->engine.packageFolder = package.folder();
-        window->show();
-        window->ui.buttonContinue->click();
-        window->uiEula.checkAccept->setChecked(true);
-        window->ui.buttonContinue->click();
-        window->ui.buttonContinue->click();
+        zqSetup *window = openWindow(package.folder());
+        walkToInstallPage(*window);
         QCoreApplication::processEvents();
         return window;
     }
 
-    QTemporaryDir *m_folder = nullptr;
-    ProgramFolderOverride *m_programFolder = nullptr;
-    SavedVariable m_zqRoot{ "ZQ_ROOT" };
     SavedVariable m_shares{ zqShareMapVariable };
-    const QString m_noRoot;
-    zqSetup *m_window = nullptr;
 };
 
 void tst_installPage_standin::init()
 {
-    m_folder = new QTemporaryDir;
-    QVERIFY(m_folder->isValid());
-    QVERIFY(QDir().mkpath(m_folder->path() + QStringLiteral("/program")));
+    QVERIFY(setUp());
     QVERIFY(QDir().mkpath(shareHost() + QStringLiteral("/farm")));
-    m_programFolder = new ProgramFolderOverride(toWindowsSeparators(m_folder->path()) +
-                                                QStringLiteral("\\program\\"));
-    m_zqRoot.save();
     m_shares.save();
-    qunsetenv("ZQ_ROOT");
     // X: is a drive on a share; W: a remembered drive whose share is gone; L: a local drive.
     qputenv(zqShareMapVariable, QStringLiteral("\\\\srv\\share=%1;X:=\\\\srv\\share;"
                                                "W:=\\\\gone\\share;L:=%1")
@@ -72,12 +56,9 @@ void tst_installPage_standin::init()
 
 void tst_installPage_standin::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
+    closeWindow();
     m_shares.restore();
-    m_zqRoot.restore();
-    delete m_programFolder;
-    delete m_folder;
+    tearDown();
 }
 
 void tst_installPage_standin::rootField_data()

@@ -4,7 +4,7 @@
 #include "modalBoxes.h"
 #include "shared/paths.h"
 #include "support/packageBuilder.h"
-#include "support/savedVariable.h"
+#include "windowFixture.h"
 
 #include <QtTest>
 
@@ -49,7 +49,7 @@ void finishRunWithNotes(zqSetup &window)
 
 } // namespace
 
-class tst_mainWindow : public QObject
+class tst_mainWindow : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -74,11 +74,6 @@ private slots:
     void closeIsRefusedWhileARunIsUnderWay();
 
 private:
-    QString path(const QString &relative) const
-    {
-        return toWindowsSeparators(m_folder->path()) + QLatin1Char('\\') + relative;
-    }
-
     // A package that init accepts, in "package\".
     QString writePackage(const QByteArray &extraLine = QByteArray())
     {
@@ -88,43 +83,16 @@ private:
             package.line(extraLine);
         return package.write() ? package.folder() : QString();
     }
-
-    // A window on the package, shown, with its engine started from a program folder that holds no
-    // package, so that nothing else is found.
-    zqSetup *openWindow(const QString &packageFolder, const QString &root = QString())
-    {
-        m_root = root;
-        auto *window = new zqSetup(m_root, "zqSetup.exe");
-        window->engine.packageFolder = packageFolder;
-        window->show();
-        m_window = window;
-        return window;
-    }
-
-    QTemporaryDir *m_folder = nullptr;
-    ProgramFolderOverride *m_programFolder = nullptr;
-    SavedVariable m_zqRoot{ "ZQ_ROOT" };
-    QString m_root;
-    zqSetup *m_window = nullptr;
 };
 
 void tst_mainWindow::init()
 {
-    m_folder = new QTemporaryDir;
-    QVERIFY(m_folder->isValid());
-    QVERIFY(makeFolderAt(path(QStringLiteral("program"))));
-    m_programFolder = new ProgramFolderOverride(path(QStringLiteral("program\\")));
-    m_zqRoot.save();
-    qunsetenv("ZQ_ROOT");
+    QVERIFY(setUp());
 }
 
 void tst_mainWindow::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    m_zqRoot.restore();
-    delete m_programFolder;
-    delete m_folder;
+    tearDown();
 }
 
 void tst_mainWindow::formsNameTheirWidgets()

@@ -3,6 +3,7 @@
 #include "engine/copyPhase.h"
 #include "engine/zqSetupConsole.h"
 #include "shared/hostPaths.h"
+#include "support/copyPhaseFixture.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
 #include "support/packageBuilder.h"
@@ -13,17 +14,7 @@
 
 using zqTestFixtures::PackageBuilder;
 
-namespace {
-
-const QString windowsRoot = QStringLiteral("\\\\server\\share\\zq\\");
-const QString linuxRoot = QStringLiteral("/mnt/zq/");
-
-const QString config = QStringLiteral("render_apps\\_config\\a.ini");
-const QString configTwin = QStringLiteral("render_apps\\_config\\zq_original\\a.ini");
-
-} // namespace
-
-class tst_copyPhase : public QObject
+class tst_copyPhase : public QObject, private CopyPhaseFixture
 {
     Q_OBJECT
 
@@ -53,56 +44,20 @@ private slots:
     void pristineCopyKilledWhileReplaced();
 
 private:
-    QString rootPath() const { return m_tree->path("root") + QLatin1Char('\\'); }
-    QString inRoot(const QString &relative) const { return m_tree->path("root\\" + relative); }
-    QByteArray rootContents(const QString &relative) const
-    {
-        return m_tree->contents("root\\" + relative);
-    }
     bool rootFile(const QString &relative, const QByteArray &bytes) const
     {
         return m_tree->makeFile("root\\" + relative, bytes);
     }
-    bool readPackage();
-    bool copyPhase(QStringList *log = nullptr);
-
-    std::unique_ptr<FileTree> m_tree;
-    std::unique_ptr<PackageBuilder> m_package;
-    std::unique_ptr<zqSetupConsole> m_engine;
 };
 
 void tst_copyPhase::init()
 {
-    m_tree = std::make_unique<FileTree>();
-    QVERIFY(m_tree->isValid());
-    QVERIFY(m_tree->makeFolder("root"));
-    m_package = std::make_unique<PackageBuilder>(m_tree->path("package"));
-    m_engine = std::make_unique<zqSetupConsole>();
-    m_engine->consoleMode = false;
-    m_engine->isUpdate = true;
-    m_engine->root = rootPath();
+    QVERIFY(setUp());
 }
 
 void tst_copyPhase::cleanup()
 {
-    m_engine.reset();
-    m_package.reset();
-    m_tree.reset();
-}
-
-bool tst_copyPhase::readPackage()
-{
-    m_engine->packageFolder = m_package->folder();
-    return m_package->write() && m_engine->readPackageList("zqSetup.exe");
-}
-
-bool tst_copyPhase::copyPhase(QStringList *log)
-{
-    const zqRunPaths paths = { rootPath(), m_package->folder() + QStringLiteral("files\\"),
-                               windowsRoot, linuxRoot };
-    QStringList lines;
-    return loggedStep(
-            m_engine.get(), [&] { return m_engine->copyNewFiles(paths); }, log ? log : &lines);
+    tearDown();
 }
 
 void tst_copyPhase::pristineCopyPath_data()

@@ -4,6 +4,7 @@
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
 #include "shared/errorTexts.h"
+#include "support/copyPhaseFixture.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
 #include "support/packageBuilder.h"
@@ -16,9 +17,6 @@ using zqTestFixtures::PackageBuilder;
 
 namespace {
 
-const QString config = QStringLiteral("render_apps\\_config\\a.ini");
-const QString configTwin = QStringLiteral("render_apps\\_config\\zq_original\\a.ini");
-
 QString windowsErrorText(DWORD code)
 {
     return errorTextW(static_cast<int>(code)).toQString();
@@ -26,7 +24,7 @@ QString windowsErrorText(DWORD code)
 
 } // namespace
 
-class tst_copyPhase_standin : public QObject
+class tst_copyPhase_standin : public QObject, private CopyPhaseFixture
 {
     Q_OBJECT
 
@@ -44,54 +42,17 @@ private slots:
     void failedCopyLeavesThePristineCopyOld_data();
     void failedCopyLeavesThePristineCopyOld();
     void copyBrokenOffKeepsTheInstalledProgram();
-
-private:
-    QString inRoot(const QString &relative) const { return m_tree->path("root\\" + relative); }
-    QByteArray rootContents(const QString &relative) const
-    {
-        return m_tree->contents("root\\" + relative);
-    }
-    bool readPackage();
-    bool copyPhase(QStringList *log = nullptr);
-
-    std::unique_ptr<FileTree> m_tree;
-    std::unique_ptr<PackageBuilder> m_package;
-    std::unique_ptr<zqSetupConsole> m_engine;
 };
 
 void tst_copyPhase_standin::init()
 {
-    m_tree = std::make_unique<FileTree>();
-    QVERIFY(m_tree->isValid());
-    QVERIFY(m_tree->makeFolder("root"));
-    m_package = std::make_unique<PackageBuilder>(m_tree->path("package"));
-    m_engine = std::make_unique<zqSetupConsole>();
-    m_engine->consoleMode = false;
-    m_engine->isUpdate = true;
-    m_engine->root = m_tree->path("root") + QLatin1Char('\\');
+    QVERIFY(setUp());
 }
 
 void tst_copyPhase_standin::cleanup()
 {
     zqFaults::clear();
-    m_engine.reset();
-    m_package.reset();
-    m_tree.reset();
-}
-
-bool tst_copyPhase_standin::readPackage()
-{
-    m_engine->packageFolder = m_package->folder();
-    return m_package->write() && m_engine->readPackageList("zqSetup.exe");
-}
-
-bool tst_copyPhase_standin::copyPhase(QStringList *log)
-{
-    const zqRunPaths paths = { m_engine->root, m_package->folder() + QStringLiteral("files\\"),
-                               QStringLiteral("\\\\server\\zq\\"), QStringLiteral("/mnt/zq/") };
-    QStringList lines;
-    return loggedStep(
-            m_engine.get(), [&] { return m_engine->copyNewFiles(paths); }, log ? log : &lines);
+    tearDown();
 }
 
 // The texts differ by the kind of folder: only a listed folder and a pristine-copy folder carry
