@@ -66,6 +66,20 @@ QString renameQuestion(const QString &path)
                    "the share to disconnect all applications that are running.\n");
 }
 
+// Two renames of one file within the same second draw from the same 999 numbers: a name that is
+// taken is drawn again, so that the rename does not fail on a name of its own making.
+QString freeRenamedPath(const QString &path, const QString &stamp)
+{
+    const int maxDraws = 50;
+    QString newPath;
+    for (int draw = 0; draw < maxDraws; ++draw) {
+        newPath = path + renamedMark + stamp + QString::number(std::rand() % 999);
+        if (!fileExists(newPath))
+            break;
+    }
+    return newPath;
+}
+
 } // namespace
 
 bool zqSetupConsole::renameSingleExeFile(const QString &path, QString stamp,
@@ -75,7 +89,7 @@ bool zqSetupConsole::renameSingleExeFile(const QString &path, QString stamp,
         return true;
     if (stamp.isEmpty())
         stamp = CTimeValue(true).toFileNameStamp();
-    const QString newPath = path + renamedMark + stamp + QString::number(std::rand() % 999);
+    const QString newPath = freeRenamedPath(path, stamp);
 
     if (simulate) {
         log(QStringLiteral("   renameSingleExeFile  %1 => %2 ").arg(path, newPath), false, false);

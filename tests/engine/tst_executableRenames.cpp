@@ -1,15 +1,17 @@
 // Renaming executables out of the way, moving them back and clearing the old renamed files, on a
 // root in a temporary folder.
 #include "engine/zqSetupConsole.h"
-#include "support/childProcess.h"
 #include "shared/CTimeValue.h"
 #include "shared/fileOperations.h"
+#include "support/childProcess.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <cstdlib>
 
 namespace {
 
@@ -41,6 +43,7 @@ private slots:
     void whatIsRenamed_data();
     void whatIsRenamed();
     void renamedNameTimesAndRecord();
+    void takenRenamedNameIsDrawnAgain();
     void rootNamedLikeARenamedFile();
     void simulatedRenameTouchesNothing();
     void lockedFileFailsWithoutQuestion();
@@ -147,6 +150,27 @@ void tst_executableRenames::renamedNameTimesAndRecord()
     // Its age counts from the rename.
     const QDateTime modified = QFileInfo(hostPath(renamedClient)).lastModified();
     QVERIFY(qAbs(modified.secsTo(QDateTime::currentDateTime())) < 60);
+}
+
+// A file renamed twice within one second: the name the first draw gives is already there.
+void tst_executableRenames::takenRenamedNameIsDrawnAgain()
+{
+    const unsigned seed = 4711;
+    std::srand(seed);
+    const int firstDraw = std::rand() % 999;
+    QVERIFY(m_tree->makeFile("bin/win64/zqClient.exe", "new"));
+    QVERIFY(m_tree->makeFile("bin/win64/zqClient.exe.upd0622_105850" + QString::number(firstDraw),
+                             "earlier"));
+    const QString client = path("bin\\win64\\zqClient.exe");
+
+    std::srand(seed);
+    QVERIFY(m_engine->renameSingleExeFile(client, QStringLiteral("0622_105850"), false));
+
+    QCOMPARE(m_engine->renamedFiles.size(), 1);
+    QVERIFY(m_engine->renamedFiles.at(0).second !=
+            client + ".upd0622_105850" + QString::number(firstDraw));
+    QCOMPARE(m_tree->contents("bin/win64/zqClient.exe.upd0622_105850" + QString::number(firstDraw)),
+             QByteArray("earlier"));
 }
 
 void tst_executableRenames::rootNamedLikeARenamedFile()
