@@ -271,6 +271,7 @@ private:
     {
         FileKind kind;
         bool unchanged = false;
+        bool pristineCopyFound = false;
     };
 
     bool fail(const QString &text)
@@ -336,7 +337,7 @@ private:
         if (isKept(target, state)) {
             m_engine.notUpdatedHtml += notUpdatedLine(entry.path);
             deleteFile(temporaryBeside(target));
-        } else if (!copyChecked(source, target, entry.crc32)) {
+        } else if (!copyChecked(source, target, entry.crc32, writesStraight(entry.path, state))) {
             return false;
         }
         // Only once the installed file is the one wanted: a pristine copy refreshed first would
@@ -381,19 +382,24 @@ private:
             state->unchanged = !isInhouse(path);
             return true;
         }
-        return comparePristineCopy(path, target, &state->unchanged) && createPristineFolder(path);
+        return comparePristineCopy(path, target, &state->unchanged, &state->pristineCopyFound) &&
+               createPristineFolder(path);
     }
 
     // A file without a pristine copy counts as unchanged, so that the first update after the
     // pristine copies came in still brings every file, except the in-house ones.
-    bool comparePristineCopy(const QString &path, const QString &target, bool *unchanged)
+    bool comparePristineCopy(const QString &path, const QString &target, bool *unchanged,
+                             bool *pristineCopyFound)
     {
         const QString twin =
                 pristineCopyToCompare(m_paths.root + pristineCopyPath(path, pristineMarker));
-        if (!fileExists(target) || !fileExists(twin)) {
+        const bool twinFound = fileExists(twin);
+        if (!twinFound || !fileExists(target)) {
             *unchanged = !isInhouse(path);
+            *pristineCopyFound = twinFound;
             return true;
         }
+        *pristineCopyFound = true;
         quint32 installedCrc = 0;
         quint32 pristineCrc = 0;
         if (!readChecksum(target, &installedCrc) || !readChecksum(twin, &pristineCrc))
@@ -438,7 +444,8 @@ private:
     bool refreshPristineCopy(const QString &path, const QString &source)
     {
         const QString twinPath = m_paths.root + pristineCopyPath(path, pristineMarker);
-        const QString reason = copyReplacing(source, twinPath);
+        const QString reason = isAbsent(twinPath) ? copyFileWithRetry(source, twinPath, copyPauseMs)
+                                                  : copyReplacing(source, twinPath);
         if (!reason.isEmpty())
             return fail(copyFailureText(source, twinPath, reason));
         return true;
@@ -480,23 +487,42 @@ private:
                fileExists(target);
     }
 
-    // The checksum is taken of the copy beside the target, so that a corrupt copy never takes the
-    // installed file's place; the texts name the target, which is what the user knows.
-    bool copyChecked(const QString &source, const QString &target, int expectedCrc)
+    // Neither the file nor a new version of it that a killed run left beside it, which a copy
+    // written in place would leave behind.
+    static bool isAbsent(const QString &file)
     {
-        const QString temporary = temporaryBeside(target);
-        QString reason = copyFileWithRetry(source, temporary, copyPauseMs);
+        return !fileExists(file) && !fileExists(temporaryBeside(file));
+    }
+
+    // A copy written in place and cut short by a kill is overwritten by the next run only where
+    // that run finds nothing to protect: no target yet, no pristine copy to compare it with, and
+    // neither the help page nor an in-house file, which a present file keeps.
+    bool writesStraight(const QString &path, const FileState &state) const
+    {
+        return !state.kind.helpPage && !isInhouse(path) && !state.pristineCopyFound &&
+               isAbsent(m_paths.root + path);
+    }
+
+    // The checksum is taken before the copy takes the installed file's place, so that a corrupt
+    // copy never replaces it (one written straight had no file to replace and goes again); the
+    // texts name the target, which is what the user knows.
+    bool copyChecked(const QString &source, const QString &target, int expectedCrc, bool straight)
+    {
+        const QString written = straight ? target : temporaryBeside(target);
+        QString reason = copyFileWithRetry(source, written, copyPauseMs);
         if (!reason.isEmpty())
             return fail(copyFailureText(source, target, reason));
         quint32 crc = 0;
         if (expectedCrc != 0 &&
-            (!fileCrc32(temporary, &crc) || crc != static_cast<quint32>(expectedCrc))) {
-            deleteFile(temporary);
+            (!fileCrc32(written, &crc) || crc != static_cast<quint32>(expectedCrc))) {
+            deleteFile(written);
             return fail(QStringLiteral("Wrong CRC checksum for file\n '") + target +
                         QStringLiteral("' !\n File is corrupt, please re-download and/or "
                                        "reextract install package. \n Aborting!"));
         }
-        reason = replaceChecked(temporary, target);
+        if (straight)
+            return true;
+        reason = replaceChecked(written, target);
         if (!reason.isEmpty())
             return fail(copyFailureText(source, target, reason));
         return true;

@@ -308,7 +308,7 @@ bool moveFile(const QString &source, const QString &target)
     // Tested before the target goes: a missing source must not cost the target.
     if (!isExistingFile(from))
         return false;
-    if (isExistingFile(to) && !deleteFile(target).isEmpty())
+    if (!deleteFile(target).isEmpty())
         return false;
     return MoveFileW(from, to) != FALSE;
 }
@@ -376,11 +376,9 @@ QString copyFile(const QString &source, const QString &target, int pauseMs)
         streams.source = nullptr;
         return withWindowsError("Unable to open input file: ", code);
     }
-    if (isExistingFile(to)) {
-        const QString deleteError = deleteFile(target);
-        if (!deleteError.isEmpty())
-            return deleteError;
-    }
+    const QString deleteError = deleteFile(target);
+    if (!deleteError.isEmpty())
+        return deleteError;
     if (_wfopen_s(&streams.target, to, ZQ_W("wb")) != 0) {
         const DWORD code = GetLastError();
         streams.target = nullptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -164,6 +165,24 @@ std::string shareMapValue()
     return value ? value : "";
 }
 
+// Parsing the map for every call cost more than the file system work of a small file; the text is
+// still read every time, since tests change the variable while the program runs.
+using ShareMap = std::shared_ptr<const std::vector<ShareMapEntry>>;
+
+ShareMap currentShareMap()
+{
+    static std::mutex mutex;
+    static std::string parsedText;
+    static ShareMap parsed = std::make_shared<const std::vector<ShareMapEntry>>();
+    const std::string text = shareMapValue();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (text != parsedText) {
+        parsed = std::make_shared<const std::vector<ShareMapEntry>>(parseShareMap(text));
+        parsedText = text;
+    }
+    return parsed;
+}
+
 // A Windows path cut into where it starts on the host and the components below that.
 struct PathStart
 {
@@ -213,7 +232,7 @@ void startAtShare(const std::string &path, PathStart *start)
         start->error = ERROR_BAD_NETPATH;
         return;
     }
-    start->base = shareFolder(parseShareMap(shareMapValue()), parts[0], parts[1]);
+    start->base = shareFolder(*currentShareMap(), parts[0], parts[1]);
     if (start->base.empty()) {
         start->error = ERROR_BAD_NETPATH;
         return;
@@ -227,7 +246,8 @@ void startAtShare(const std::string &path, PathStart *start)
 void startAtDrive(const std::string &path, PathStart *start)
 {
     const char drive = driveLetter(path.substr(0, 2));
-    const std::vector<ShareMapEntry> entries = parseShareMap(shareMapValue());
+    const ShareMap map = currentShareMap();
+    const std::vector<ShareMapEntry> &entries = *map;
     std::string server;
     std::string share;
     if (driveShareFromMap(entries, drive, &server, &share)) {
@@ -354,10 +374,15 @@ std::string folderKey(const std::string &folder)
     return folder.empty() ? std::string(".") : folder;
 }
 
-FolderNames *currentFolderNames(const std::string &folder, bool forceRead)
+// known: the folder's status as just read without following a link, or null. A folder that is a
+// link is read again through it.
+FolderNames *currentFolderNames(const std::string &folder, bool forceRead,
+                                const struct stat *known)
 {
     struct stat status;
-    if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+    if (known && S_ISDIR(known->st_mode))
+        status = *known;
+    else if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return nullptr;
     if (folderNamesCache.size() >= folderNamesCacheLimit && !folderNamesCache.count(folder))
         folderNamesCache.clear();
@@ -368,13 +393,15 @@ FolderNames *currentFolderNames(const std::string &folder, bool forceRead)
 }
 
 // The entry of folder that matches name without regard to case, or empty.
-std::string caselessEntry(const std::string &folderPath, const std::string &name)
+std::string caselessEntry(const std::string &folderPath, const std::string &name,
+                          const struct stat *knownFolder)
 {
     const std::string folder = folderKey(folderPath);
     const std::u32string wanted = foldedForComparison(name);
     std::lock_guard<std::mutex> lock(folderNamesMutex);
     for (bool forceRead : { false, true }) {
-        const FolderNames *names = currentFolderNames(folder, forceRead);
+        const FolderNames *names =
+                currentFolderNames(folder, forceRead, forceRead ? nullptr : knownFolder);
         if (!names)
             return std::string();
         const auto found = names->byFoldedName.find(wanted);
@@ -387,28 +414,37 @@ std::string caselessEntry(const std::string &folderPath, const std::string &name
     return std::string();
 }
 
+// Called once the whole path was found missing as written, which the walk does not ask again.
 std::string withCaseResolved(const std::string &base, const std::vector<std::string> &components)
 {
     std::string path = base;
     size_t first = 0;
+    struct stat folderStatus;
+    const struct stat *knownFolder = nullptr;
     // Mostly only the last name is missing (a file about to be created): then its folder exists
     // as written, and the walk starts there.
     if (components.size() > 1) {
         std::string folder = base;
         for (size_t i = 0; i + 1 < components.size(); ++i)
             folder = joined(folder, components[i]);
-        if (exists(folder)) {
+        if (lstat(folder.c_str(), &folderStatus) == 0) {
             path = folder;
             first = components.size() - 1;
+            knownFolder = &folderStatus;
         }
     }
+    bool writtenSoFar = true;
     for (size_t i = first; i < components.size(); ++i) {
         const std::string exact = joined(path, components[i]);
-        if (exists(exact)) {
+        const bool knownMissing = writtenSoFar && i + 1 == components.size();
+        if (!knownMissing && exists(exact)) {
             path = exact;
+            knownFolder = nullptr;
             continue;
         }
-        const std::string match = caselessEntry(path, components[i]);
+        const std::string match = caselessEntry(path, components[i], knownFolder);
+        knownFolder = nullptr;
+        writtenSoFar = false;
         if (match.empty()) {
             for (size_t k = i; k < components.size(); ++k)
                 path = joined(path, components[k]);
