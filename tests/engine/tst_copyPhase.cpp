@@ -40,6 +40,7 @@ private slots:
     void simulateCreatesFoldersAndCopiesNothing();
     void partialCopyOfAnEarlierRunIsCleared_data();
     void partialCopyOfAnEarlierRunIsCleared();
+    void partialFirstCopyOfAnEarlierRunIsCleared();
     void pristineCopyKilledWhileReplaced_data();
     void pristineCopyKilledWhileReplaced();
 
@@ -229,6 +230,9 @@ void tst_copyPhase::checksumAfterTheCopy()
                                               "and/or reextract install package. \n Aborting!")
                      : QString());
     QCOMPARE(m_tree->exists("root\\bin\\win64\\after.exe"), !checked);
+    // A first copy that fails its check leaves nothing behind that a rerun could take for whole.
+    QCOMPARE(m_tree->exists("root\\bin\\win64\\tool.exe"), !checked);
+    QCOMPARE(m_tree->entries().filter(QRegularExpression("\\.zqnew$")), QStringList());
 }
 
 void tst_copyPhase::wrongChecksumEndsTheRunAndMovesTheProgramBack()
@@ -353,6 +357,19 @@ void tst_copyPhase::partialCopyOfAnEarlierRunIsCleared()
 
     QVERIFY(copyPhase());
     QCOMPARE(rootContents(config), expected);
+    QCOMPARE(rootContents(configTwin), QByteArray("new"));
+    QCOMPARE(m_tree->entries().filter(QRegularExpression("\\.zqnew$")), QStringList());
+}
+
+// A first install killed while it wrote the new file beside its missing target.
+void tst_copyPhase::partialFirstCopyOfAnEarlierRunIsCleared()
+{
+    QVERIFY(rootFile(config + ".zqnew", "ne"));
+    m_package->copy("render_apps/_config/a.ini", "new");
+    QVERIFY(readPackage());
+
+    QVERIFY(copyPhase());
+    QCOMPARE(rootContents(config), QByteArray("new"));
     QCOMPARE(rootContents(configTwin), QByteArray("new"));
     QCOMPARE(m_tree->entries().filter(QRegularExpression("\\.zqnew$")), QStringList());
 }
