@@ -49,6 +49,19 @@ private:
     {
         return m_tree->makeFile("root\\" + relative, bytes);
     }
+
+    // An update whose package holds the configuration file alone, with the given bytes.
+    bool updateConfigTo(const QByteArray &bytes)
+    {
+        m_package->copy("render_apps/_config/a.ini", bytes);
+        return readPackage() && copyPhase();
+    }
+
+    // What a killed run or a failed check may leave beside its targets.
+    QStringList leftoverTemporaries() const
+    {
+        return m_tree->entries().filter(QRegularExpression("\\.zqnew$"));
+    }
 };
 
 void tst_copyPhase::init()
@@ -108,10 +121,7 @@ void tst_copyPhase::pristineCopyPath()
 void tst_copyPhase::firstUpdateCreatesThePristineCopy()
 {
     QVERIFY(rootFile(config, "edited long ago"));
-    m_package->copy("render_apps/_config/a.ini", "new");
-    QVERIFY(readPackage());
-
-    QVERIFY(copyPhase());
+    QVERIFY(updateConfigTo("new"));
     QCOMPARE(rootContents(config), QByteArray("new"));
     QCOMPARE(rootContents(configTwin), QByteArray("new"));
     QVERIFY(m_engine->notUpdatedHtml.isEmpty());
@@ -121,10 +131,7 @@ void tst_copyPhase::customisedFileIsKept()
 {
     QVERIFY(rootFile(config, "edited"));
     QVERIFY(rootFile(configTwin, "old"));
-    m_package->copy("render_apps/_config/a.ini", "new");
-    QVERIFY(readPackage());
-
-    QVERIFY(copyPhase());
+    QVERIFY(updateConfigTo("new"));
     QCOMPARE(rootContents(config), QByteArray("edited"));
     QCOMPARE(rootContents(configTwin), QByteArray("new"));
     QCOMPARE(m_engine->notUpdatedHtml,
@@ -232,7 +239,7 @@ void tst_copyPhase::checksumAfterTheCopy()
     QCOMPARE(m_tree->exists("root\\bin\\win64\\after.exe"), !checked);
     // A first copy that fails its check leaves nothing behind that a rerun could take for whole.
     QCOMPARE(m_tree->exists("root\\bin\\win64\\tool.exe"), !checked);
-    QCOMPARE(m_tree->entries().filter(QRegularExpression("\\.zqnew$")), QStringList());
+    QCOMPARE(leftoverTemporaries(), QStringList());
 }
 
 void tst_copyPhase::wrongChecksumEndsTheRunAndMovesTheProgramBack()
@@ -352,26 +359,20 @@ void tst_copyPhase::partialCopyOfAnEarlierRunIsCleared()
     QVERIFY(rootFile(configTwin, "old"));
     QVERIFY(rootFile(config + ".zqnew", "ne"));
     QVERIFY(rootFile(configTwin + ".zqnew", "n"));
-    m_package->copy("render_apps/_config/a.ini", "new");
-    QVERIFY(readPackage());
-
-    QVERIFY(copyPhase());
+    QVERIFY(updateConfigTo("new"));
     QCOMPARE(rootContents(config), expected);
     QCOMPARE(rootContents(configTwin), QByteArray("new"));
-    QCOMPARE(m_tree->entries().filter(QRegularExpression("\\.zqnew$")), QStringList());
+    QCOMPARE(leftoverTemporaries(), QStringList());
 }
 
 // A first install killed while it wrote the new file beside its missing target.
 void tst_copyPhase::partialFirstCopyOfAnEarlierRunIsCleared()
 {
     QVERIFY(rootFile(config + ".zqnew", "ne"));
-    m_package->copy("render_apps/_config/a.ini", "new");
-    QVERIFY(readPackage());
-
-    QVERIFY(copyPhase());
+    QVERIFY(updateConfigTo("new"));
     QCOMPARE(rootContents(config), QByteArray("new"));
     QCOMPARE(rootContents(configTwin), QByteArray("new"));
-    QCOMPARE(m_tree->entries().filter(QRegularExpression("\\.zqnew$")), QStringList());
+    QCOMPARE(leftoverTemporaries(), QStringList());
 }
 
 // A setup killed between the deletion of a pristine copy and the move of its new version into its
@@ -392,13 +393,10 @@ void tst_copyPhase::pristineCopyKilledWhileReplaced()
     QFETCH(QByteArray, expected);
     QVERIFY(rootFile(config, installed));
     QVERIFY(rootFile(configTwin + ".zqnew", "new"));
-    m_package->copy("render_apps/_config/a.ini", "new");
-    QVERIFY(readPackage());
-
-    QVERIFY(copyPhase());
+    QVERIFY(updateConfigTo("new"));
     QCOMPARE(rootContents(config), expected);
     QCOMPARE(rootContents(configTwin), QByteArray("new"));
-    QCOMPARE(m_tree->entries().filter(QRegularExpression("\\.zqnew$")), QStringList());
+    QCOMPARE(leftoverTemporaries(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_copyPhase)

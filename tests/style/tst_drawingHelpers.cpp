@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(blendColors(a, b, factor), expected);
     }
 
-    void blendKeepsTheSpecificationOfA()
+    void blendKeepsTheColourModelOfA()
     {
         const QColor a = QColor(255, 0, 0).toHsv();
         const QColor blend = blendColors(a, QColor(0, 0, 255), 50);
