@@ -162,6 +162,13 @@ copyReference()
     measure "$scratch/copy.log" cp -a "$1/files" "$scratch/copy"
 }
 
+# The least any update over an installed tree does: every old file goes before its new version
+# takes its place, and freeing a file's blocks costs what the file system makes it cost.
+replaceReference()
+{
+    measure "$scratch/replace.log" cp -a --remove-destination "$1/files/." "$scratch/copy/"
+}
+
 ratio()
 {
     awk -v a="$1" -v b="$2" 'BEGIN { print (b > 0 ? a / b : 0) }'
@@ -210,6 +217,7 @@ updateRatios=()
 installCpuRatios=()
 updateCpuRatios=()
 copyTimes=()
+replaceRatios=()
 installTimes=()
 updateTimes=()
 installSlept=()
@@ -221,6 +229,8 @@ for ((round = 0; round <= rounds; ++round)); do
     copyReference "$standardInstall"
     copyMs=$elapsedMs
     copyCpuMs=$cpuMs
+    replaceReference "$standardInstall"
+    replaceMs=$elapsedMs
     freshInstall "$standardInstall"
     installMs=$((elapsedMs - sleptMs))
     installSleptMs=$sleptMs
@@ -231,8 +241,9 @@ for ((round = 0; round <= rounds; ++round)); do
     updateSleptMs=$sleptMs
     updateCpuMs=$cpuMs
     peakStandard=$(larger "$peakKiB" "$peakStandard")
-    printf 'bench_install: round %d: cp -a %s (CPU %s); install %s + %s paused (CPU %s);' \
-        "$round" "$(seconds "$copyMs")" "$(seconds "$copyCpuMs")" "$(seconds "$installMs")" \
+    printf 'bench_install: round %d: cp -a %s (CPU %s), over it %s; install %s + %s paused (CPU %s);' \
+        "$round" "$(seconds "$copyMs")" "$(seconds "$copyCpuMs")" "$(seconds "$replaceMs")" \
+        "$(seconds "$installMs")" \
         "$(seconds "$installSleptMs")" "$(seconds "$installCpuMs")" >&2
     printf ' update %s + %s paused (CPU %s)\n' "$(seconds "$updateMs")" \
         "$(seconds "$updateSleptMs")" "$(seconds "$updateCpuMs")" >&2
@@ -240,6 +251,7 @@ for ((round = 0; round <= rounds; ++round)); do
         continue
     fi
     copyTimes+=("$copyMs")
+    replaceRatios+=("$(ratio "$replaceMs" "$copyMs")")
     installTimes+=("$installMs")
     updateTimes+=("$updateMs")
     installSlept+=("$installSleptMs")
@@ -271,6 +283,8 @@ memoryVerdict=$(verdict "$peak" "$memoryLimitKiB")
 printf 'bench_install (%d rounds, medians; times without the pauses the program slept):\n' "$rounds"
 printf '  cp -a of 10,000 files, 1 GiB: %s\n' \
     "$(seconds "$(printf '%s\n' "${copyTimes[@]}" | median)")"
+printf '  cp -a --remove-destination over that copy / cp -a: %.2fx (for comparison)\n' \
+    "$(printf '%s\n' "${replaceRatios[@]}" | median)"
 printf '  fresh install / cp -a: %.2fx (limit %sx) %s  [%s, paused %s; CPU time %.2fx]\n' \
     "$installRatio" "$installLimit" "$installVerdict" \
     "$(seconds "$(printf '%s\n' "${installTimes[@]}" | median)")" \

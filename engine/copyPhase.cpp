@@ -14,10 +14,9 @@
 #include <QByteArray>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
-
-using zqRootBoundary::leadsOutsideRoot;
 
 const QChar separator = QLatin1Char('\\');
 const QString pristineMarker = QStringLiteral("zq_original");
@@ -137,13 +136,10 @@ QString temporaryBeside(const QString &target)
     return target + temporaryEnding;
 }
 
-// The target is deleted before the move: Windows moves nothing onto an existing file.
+// One step, so that a setup killed at any moment leaves the old file or the new one in place.
 QString replaceByTemporary(const QString &temporary, const QString &target)
 {
-    const QString deleteError = deleteFile(target);
-    if (!deleteError.isEmpty())
-        return deleteError;
-    if (moveFile(temporary, target))
+    if (replaceFile(temporary, target))
         return QString();
     const DWORD code = GetLastError();
     return QStringLiteral("Unable to move file; ") +
@@ -251,6 +247,7 @@ public:
         : m_engine(engine)
         , m_paths(paths)
         , m_total(engine.copyList.size())
+        , m_links(paths.root)
     {}
 
     bool run()
@@ -286,7 +283,7 @@ private:
                              .arg(numberField(index + 1), numberField(m_total), entry.path),
                      true, false);
         const QString folder = m_paths.root + entry.path;
-        if (dirExists(folder) || leadsOutsideRoot(m_paths.root, entry.path))
+        if (folderExists(folder) || m_links.leadsOutsideRoot(entry.path))
             return true;
         if (!createDir(folder)) {
             const DWORD code = GetLastError();
@@ -294,7 +291,7 @@ private:
                         QStringLiteral("' !\n") + errorTextW(static_cast<int>(code)).toQString() +
                         QStringLiteral("\n Aborting!"));
         }
-        if (!dirExists(folder)) {
+        if (!folderExists(folder)) {
             const DWORD code = GetLastError();
             return fail(QStringLiteral("Failed to create directory\n '") + folder +
                         QStringLiteral("' !\n") + errorTextW(static_cast<int>(code)).toQString() +
@@ -303,15 +300,33 @@ private:
         return true;
     }
 
+    // The list names its files folder by folder: a folder seen or made once in this phase is not
+    // asked about again for each of its files. The phase removes no folder.
+    bool folderExists(const QString &folder)
+    {
+        const QString key = folderKey(folder);
+        if (m_knownFolders.contains(key))
+            return true;
+        if (!dirExists(folder))
+            return false;
+        m_knownFolders.insert(key);
+        return true;
+    }
+
+    static QString folderKey(const QString &folder)
+    {
+        return folder.endsWith(separator) ? folder.left(folder.size() - 1) : folder;
+    }
+
     bool createParentFolder(const QString &path)
     {
         const QString folder = m_paths.root + parentDir(path);
-        if (dirExists(folder))
+        if (folderExists(folder))
             return true;
         if (!createDir(folder))
             return fail(QStringLiteral("Unable to create directory\n '") + folder +
                         QStringLiteral("' !\n Aborting!"));
-        if (!dirExists(folder))
+        if (!folderExists(folder))
             return fail(QStringLiteral("Failed to create directory\n '") + folder +
                         QStringLiteral("' !\n Aborting!"));
         return true;
@@ -342,7 +357,7 @@ private:
         }
         // Only once the installed file is the one wanted: a pristine copy refreshed first would
         // make an untouched file that a killed setup left old look customised to the next run.
-        if (hasPristineCopy(state) && !refreshPristineCopy(entry.path, source))
+        if (hasPristineCopy(state) && !refreshPristineCopy(entry.path, source, state))
             return false;
         if (isControlScript(entry.path))
             fillRootAssignments(target, entry.path, m_paths);
@@ -351,11 +366,11 @@ private:
 
     // A link in the root may lead anywhere on the farm: a file that is one, or lies behind one, is
     // not the installation's to write, and neither is a pristine copy behind one.
-    bool isBehindLink(const QString &path, const FileState &state) const
+    bool isBehindLink(const QString &path, const FileState &state)
     {
-        return leadsOutsideRoot(m_paths.root, path) ||
+        return m_links.leadsOutsideRoot(path) ||
                (hasPristineCopy(state) &&
-                leadsOutsideRoot(m_paths.root, pristineCopyPath(path, pristineMarker)));
+                m_links.leadsOutsideRoot(pristineCopyPath(path, pristineMarker)));
     }
 
     // Told in the report as any file that was not updated, so that the administrator can bring it.
@@ -391,9 +406,8 @@ private:
     bool comparePristineCopy(const QString &path, const QString &target, bool *unchanged,
                              bool *pristineCopyFound)
     {
-        const QString twin =
-                pristineCopyToCompare(m_paths.root + pristineCopyPath(path, pristineMarker));
-        const bool twinFound = fileExists(twin);
+        QString twin = m_paths.root + pristineCopyPath(path, pristineMarker);
+        const bool twinFound = findPristineCopyToCompare(&twin);
         if (!twinFound || !fileExists(target)) {
             *unchanged = !isInhouse(path);
             *pristineCopyFound = twinFound;
@@ -411,10 +425,15 @@ private:
     // A setup killed while it replaced a pristine copy leaves the new one beside the missing old
     // one, and whole: the old one goes only once the new one is complete. Judged without it, a
     // customised file would count as unchanged and be overwritten.
-    static QString pristineCopyToCompare(const QString &twin)
+    static bool findPristineCopyToCompare(QString *twin)
     {
-        const QString replacement = temporaryBeside(twin);
-        return !fileExists(twin) && fileExists(replacement) ? replacement : twin;
+        if (fileExists(*twin))
+            return true;
+        const QString replacement = temporaryBeside(*twin);
+        if (!fileExists(replacement))
+            return false;
+        *twin = replacement;
+        return true;
     }
 
     // A file that cannot be compared cannot be judged: going on would either overwrite a
@@ -431,8 +450,12 @@ private:
     bool createPristineFolder(const QString &path)
     {
         const QString twinFolder = m_paths.root + parentDir(pristineCopyPath(path, pristineMarker));
-        if (dirExists(twinFolder) || createDir(twinFolder))
+        if (folderExists(twinFolder))
             return true;
+        if (createDir(twinFolder)) {
+            m_knownFolders.insert(folderKey(twinFolder));
+            return true;
+        }
         const DWORD code = GetLastError();
         return fail(QStringLiteral("Unable to create directory '") + twinFolder +
                     QStringLiteral("' !\n") + errorTextW(static_cast<int>(code)).toQString() +
@@ -440,12 +463,14 @@ private:
     }
 
     // Refreshed whether the installed file was kept or not, so that the next update compares
-    // against this package's version.
-    bool refreshPristineCopy(const QString &path, const QString &source)
+    // against this package's version. Neither the pristine copy nor a new version of it beside it
+    // has come or gone since the file was judged: a copy without either is written in place.
+    bool refreshPristineCopy(const QString &path, const QString &source, const FileState &state)
     {
         const QString twinPath = m_paths.root + pristineCopyPath(path, pristineMarker);
-        const QString reason = isAbsent(twinPath) ? copyFileWithRetry(source, twinPath, copyPauseMs)
-                                                  : copyReplacing(source, twinPath);
+        const QString reason = state.pristineCopyFound
+                                       ? copyReplacing(source, twinPath)
+                                       : copyFileWithRetry(source, twinPath, copyPauseMs);
         if (!reason.isEmpty())
             return fail(copyFailureText(source, twinPath, reason));
         return true;
@@ -532,6 +557,8 @@ private:
     const zqRunPaths &m_paths;
     const int m_total;
     int m_count = 0;
+    zqRootBoundary::LinkCheck m_links;
+    QSet<QString> m_knownFolders;
 };
 
 } // namespace

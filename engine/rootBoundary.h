@@ -7,20 +7,29 @@
 #include "shared/fileOperations.h"
 #include "shared/paths.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 namespace zqRootBoundary {
 
-inline bool isLink(const QString &path)
+// INVALID_FILE_ATTRIBUTES for a path that does not exist, or is too long for Windows to reach
+// anything (the operation itself reports that).
+inline DWORD attributesOf(const QString &path)
 {
     CFixedStringW500 storage;
     const WCHAR *windowsPath = zqFileOperations::win32Path(path, storage);
-    // A path too long for Windows reaches nothing; the operation itself reports it.
-    if (!windowsPath)
-        return false;
-    const DWORD attributes = GetFileAttributesW(windowsPath);
+    return windowsPath ? GetFileAttributesW(windowsPath) : INVALID_FILE_ATTRIBUTES;
+}
+
+inline bool isLinkAttributes(DWORD attributes)
+{
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+inline bool isLink(const QString &path)
+{
+    return isLinkAttributes(attributesOf(path));
 }
 
 // Windows reads a name of nothing but dots and blanks as "." or "..".
@@ -47,5 +56,46 @@ inline bool leadsOutsideRoot(const QString &root, const QString &relativePath)
     }
     return false;
 }
+
+// The same test for a phase that asks about thousands of files in a few hundred folders: a folder
+// seen to be a plain folder is not asked about again. Only the phase itself changes the root
+// meanwhile, and it makes folders, never links; the last part of a path, the file itself, is
+// always asked.
+class LinkCheck
+{
+public:
+    explicit LinkCheck(const QString &root)
+        : m_root(root)
+    {}
+
+    bool leadsOutsideRoot(const QString &relativePath)
+    {
+        QString path = m_root;
+        const QStringList parts =
+                toWindowsSeparators(relativePath).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+        for (int i = 0; i < parts.size(); ++i) {
+            path += parts.at(i);
+            if (climbsUp(parts.at(i)))
+                return true;
+            const bool isFolder = i + 1 < parts.size();
+            if (!isFolder || !m_plainFolders.contains(path)) {
+                const DWORD attributes = attributesOf(path);
+                if (isLinkAttributes(attributes))
+                    return true;
+                // A folder that does not exist yet leads nowhere now; it is asked about again
+                // once it may exist.
+                if (isFolder && attributes != INVALID_FILE_ATTRIBUTES &&
+                    (attributes & FILE_ATTRIBUTE_DIRECTORY))
+                    m_plainFolders.insert(path);
+            }
+            path += QLatin1Char('\\');
+        }
+        return false;
+    }
+
+private:
+    QString m_root;
+    QSet<QString> m_plainFolders;
+};
 
 } // namespace zqRootBoundary

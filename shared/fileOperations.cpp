@@ -204,6 +204,27 @@ PauseFunction setCopyPause(PauseFunction pause)
 
 using zqFileOperations::win32Path;
 
+namespace {
+
+// The two paths of a move or a copy in the form a wide Win32 call takes; either is null when it
+// does not fit.
+struct Win32PathPair
+{
+    Win32PathPair(const QString &source, const QString &target)
+        : from(win32Path(source, sourceStorage))
+        , to(win32Path(target, targetStorage))
+    {}
+
+    bool fits() const { return from && to; }
+
+    CFixedStringW500 sourceStorage;
+    CFixedStringW500 targetStorage;
+    const WCHAR *from;
+    const WCHAR *to;
+};
+
+} // namespace
+
 bool fileExists(const QString &path)
 {
     CFixedStringW500 storage;
@@ -299,18 +320,41 @@ QString deleteFile(const QString &path)
 
 bool moveFile(const QString &source, const QString &target)
 {
-    CFixedStringW500 sourceStorage;
-    CFixedStringW500 targetStorage;
-    const WCHAR *from = win32Path(source, sourceStorage);
-    const WCHAR *to = win32Path(target, targetStorage);
-    if (!from || !to)
+    const Win32PathPair paths(source, target);
+    if (!paths.fits())
         return false;
     // Tested before the target goes: a missing source must not cost the target.
-    if (!isExistingFile(from))
+    if (!isExistingFile(paths.from))
         return false;
     if (!deleteFile(target).isEmpty())
         return false;
-    return MoveFileW(from, to) != FALSE;
+    return MoveFileW(paths.from, paths.to) != FALSE;
+}
+
+bool replaceFile(const QString &source, const QString &target)
+{
+    const Win32PathPair paths(source, target);
+    if (!paths.fits())
+        return false;
+    const WCHAR *from = paths.from;
+    const WCHAR *to = paths.to;
+    if (MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING))
+        return true;
+    const DWORD code = GetLastError();
+    // Windows replaces no read-only file; deleteFile clears the attribute the same way.
+    const DWORD attributes = GetFileAttributesW(to);
+    if (code != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
+        !(attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(code);
+        return false;
+    }
+    SetFileAttributesW(to, attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+    if (MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING))
+        return true;
+    const DWORD retryCode = GetLastError();
+    SetFileAttributesW(to, attributes);
+    SetLastError(retryCode);
+    return false;
 }
 
 bool createDir(const QString &path)
@@ -352,12 +396,11 @@ bool setFileTimes(const QString &path, const CTimeValue *time)
 
 QString copyFile(const QString &source, const QString &target, int pauseMs)
 {
-    CFixedStringW500 sourceStorage;
-    CFixedStringW500 targetStorage;
-    const WCHAR *from = win32Path(source, sourceStorage);
-    const WCHAR *to = win32Path(target, targetStorage);
-    if (!from || !to)
+    const Win32PathPair paths(source, target);
+    if (!paths.fits())
         return refusedLengthText();
+    const WCHAR *from = paths.from;
+    const WCHAR *to = paths.to;
 
     CTimeValue sourceTime;
     qint64 sourceSize = 0;

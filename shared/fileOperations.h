@@ -22,6 +22,9 @@ bool fileInfoW(const CFixedStringW500 &path, CTimeValue *time, qint64 *size);
 bool removeDir(const QString &path);
 QString deleteFile(const QString &path);
 bool moveFile(const QString &source, const QString &target);
+// Puts source in target's place in one step: there is no moment without either. On failure both
+// stay as they were and the last error tells why.
+bool replaceFile(const QString &source, const QString &target);
 bool createDir(const QString &path);
 // A null time stands for the current time.
 bool setFileTimes(const QString &path, const CTimeValue *time);

@@ -1,9 +1,9 @@
 #include "files.h"
 #include "errors.h"
 #include "faults.h"
-#include "hostPathInternals.h"
 #include "fileStatus.h"
 #include "handleTable.h"
+#include "hostPathInternals.h"
 #include "platform/hostPath.h"
 #include "text.h"
 
@@ -56,6 +56,12 @@ bool leadsToFolder(int folder, const char *path)
     return fstatat(folder, path, &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
+DWORD linkAttributes(int folder, const char *path)
+{
+    return FILE_ATTRIBUTE_REPARSE_POINT |
+           (leadsToFolder(folder, path) ? FILE_ATTRIBUTE_DIRECTORY : 0);
+}
+
 FILETIME fileTimeFrom(const statx_timestamp &time)
 {
     return fileTimeFromHost(time.tv_sec, time.tv_nsec);
@@ -83,8 +89,7 @@ bool describeFile(int folder, const char *path, int flags, FileDescription *desc
     const mode_t mode = status.stx_mode;
     description->isSymbolicLink = S_ISLNK(mode);
     if (description->isSymbolicLink) {
-        description->attributes = FILE_ATTRIBUTE_REPARSE_POINT |
-                                  (leadsToFolder(folder, path) ? FILE_ATTRIBUTE_DIRECTORY : 0);
+        description->attributes = linkAttributes(folder, path);
     } else {
         description->attributes = attributesFromMode(mode);
     }
@@ -194,6 +199,7 @@ struct Target
     std::string path;   // the file; for a stream, the file that carries it
     std::string stream; // the alternate stream's name, empty for the file's own data
     bool trailingSeparator = false;
+    ZqStandin::PathFacts facts; // what the mapping saw of path in this call
 
     bool isStream() const { return !stream.empty(); }
 };
@@ -211,7 +217,7 @@ bool resolveTarget(const WCHAR *windowsPath, Target *target)
         return fail(ERROR_INVALID_NAME);
     target->trailingSeparator = !path.empty() && isPathSeparator(path.back());
     DWORD error = ERROR_SUCCESS;
-    target->path = zqHostPathNarrow(path.c_str(), &error);
+    target->path = ZqStandin::hostPathWithFacts(path.c_str(), &error, &target->facts);
     if (target->path.empty())
         return fail(error);
     target->stream = ZqStandin::utf8FromUtf16(stream);
@@ -244,6 +250,33 @@ DWORD errorFor(int errnoValue, const std::string &hostPath)
     }
 }
 
+using ZqStandin::PathFacts;
+
+// The host's answer to stat (followLinks) or lstat of the target, taken from what the mapping saw
+// of it where that answers the same question. On failure errno is set.
+int statusOf(const Target &target, bool followLinks, struct stat *status)
+{
+    const PathFacts &facts = target.facts;
+    if (facts.state == PathFacts::Exists && !(followLinks && S_ISLNK(facts.linkStatus.st_mode))) {
+        *status = facts.linkStatus;
+        return 0;
+    }
+    if (facts.state == PathFacts::Missing) {
+        errno = ENOENT;
+        return -1;
+    }
+    return followLinks ? stat(target.path.c_str(), status) : lstat(target.path.c_str(), status);
+}
+
+// The error for a failure of statusOf.
+DWORD statusError(int errnoValue, const Target &target)
+{
+    // The mapping saw the folder, so only the last name is missing.
+    if (errnoValue == ENOENT && target.facts.state == PathFacts::Missing)
+        return ERROR_FILE_NOT_FOUND;
+    return errorFor(errnoValue, target.path);
+}
+
 bool isFolderLike(const Target &target, const struct stat &status)
 {
     return S_ISDIR(status.st_mode) ||
@@ -254,10 +287,8 @@ bool isFolderLike(const Target &target, const struct stat &status)
 // is set.
 bool lookUp(const Target &target, bool followLinks, struct stat *status)
 {
-    const int result =
-            followLinks ? stat(target.path.c_str(), status) : lstat(target.path.c_str(), status);
-    if (result != 0)
-        return fail(errorFor(errno, target.path));
+    if (statusOf(target, followLinks, status) != 0)
+        return fail(statusError(errno, target));
     if (target.trailingSeparator && !isFolderLike(target, *status))
         return fail(ERROR_INVALID_NAME);
     return true;
@@ -605,11 +636,12 @@ DWORD renameError(int errnoValue, const std::string &to)
     }
 }
 
-// MoveFile copies a file to another volume and deletes the original; a folder stays.
+// With MOVEFILE_COPY_ALLOWED (which MoveFile implies) a file is copied to another volume and the
+// original deleted; a folder stays.
 BOOL moveToOtherFileSystem(const std::string &from, const std::string &to,
-                           const struct stat &status)
+                           const struct stat &status, bool copyAllowed)
 {
-    if (S_ISDIR(status.st_mode))
+    if (S_ISDIR(status.st_mode) || !copyAllowed)
         return fail(ERROR_NOT_SAME_DEVICE);
     if (const DWORD held = holdError(from, true))
         return fail(held);
@@ -633,7 +665,7 @@ BOOL moveToOtherFileSystem(const std::string &from, const std::string &to,
 // links are not kept) is looked for first, which leaves a moment in which another process could
 // create the target.
 BOOL renameWithoutAtomicCheck(const std::string &from, const std::string &to,
-                              const struct stat &status)
+                              const struct stat &status, bool copyAllowed)
 {
     if (!S_ISDIR(status.st_mode)) {
         if (link(from.c_str(), to.c_str()) == 0) {
@@ -646,7 +678,7 @@ BOOL renameWithoutAtomicCheck(const std::string &from, const std::string &to,
         if (errno == EEXIST)
             return fail(ERROR_ALREADY_EXISTS);
         if (errno == EXDEV)
-            return moveToOtherFileSystem(from, to, status);
+            return moveToOtherFileSystem(from, to, status, copyAllowed);
     }
     struct stat existing;
     if (lstat(to.c_str(), &existing) == 0)
@@ -654,25 +686,69 @@ BOOL renameWithoutAtomicCheck(const std::string &from, const std::string &to,
     if (rename(from.c_str(), to.c_str()) == 0)
         return TRUE;
     if (errno == EXDEV)
-        return moveToOtherFileSystem(from, to, status);
+        return moveToOtherFileSystem(from, to, status, copyAllowed);
     return fail(renameError(errno, to));
 }
 
 BOOL renameWithoutReplacing(const std::string &from, const std::string &to,
-                            const struct stat &status)
+                            const struct stat &status, bool copyAllowed)
 {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return TRUE;
     switch (errno) {
     case EXDEV:
-        return moveToOtherFileSystem(from, to, status);
+        return moveToOtherFileSystem(from, to, status, copyAllowed);
     case EINVAL:
     case ENOSYS:
     case EOPNOTSUPP:
-        return renameWithoutAtomicCheck(from, to, status);
+        return renameWithoutAtomicCheck(from, to, status, copyAllowed);
     default:
         return fail(renameError(errno, to));
     }
+}
+
+// Across volumes MoveFileEx copies over the target as CopyFile does, then deletes the original.
+BOOL replaceOnOtherFileSystem(const std::string &from, const std::string &to,
+                              const struct stat &status, bool copyAllowed)
+{
+    if (!copyAllowed)
+        return fail(ERROR_NOT_SAME_DEVICE);
+    if (const DWORD held = holdError(from, true))
+        return fail(held);
+    if (!copyFile(from, to, status, false))
+        return FALSE;
+    return unlink(from.c_str()) == 0 || fail(errorFor(errno, from));
+}
+
+// Windows replaces only a file that is not read-only and that nobody has open, whatever the
+// sharing: the holds of the stand-in mark the handles it can see. Neither is a folder replaced
+// nor a folder moved onto anything.
+DWORD replacementError(const Target &target, const Target &source, const struct stat &sourceStatus)
+{
+    struct stat existing;
+    if (statusOf(target, false, &existing) != 0)
+        return ERROR_SUCCESS; // nothing to replace; the rename reports what is wrong
+    if (isFolderLike(source, sourceStatus) || isFolderLike(target, existing) ||
+        isReadOnly(existing.st_mode))
+        return ERROR_ACCESS_DENIED;
+    if (S_ISREG(existing.st_mode) && holdError(target.path, true) != ERROR_SUCCESS)
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
+// One rename, so that the target's name never stands empty.
+BOOL renameReplacing(const Target &source, const Target &target, const struct stat &status,
+                     bool copyAllowed)
+{
+    if (const DWORD refused = replacementError(target, source, status))
+        return fail(refused);
+    if (isFolderLike(source, status))
+        return renameWithoutReplacing(source.path, target.path, status, copyAllowed);
+    if (rename(source.path.c_str(), target.path.c_str()) == 0)
+        return TRUE;
+    if (errno == EXDEV)
+        return replaceOnOtherFileSystem(source.path, target.path, status, copyAllowed);
+    return fail(renameError(errno, target.path));
 }
 
 // -- Handles --------------------------------------------------------------------------------------
@@ -1191,13 +1267,13 @@ FILE *makeStream(std::unique_ptr<StreamState> state, const OpenMode &mode)
 FILE *openFileStream(const WCHAR *windowsPath, const Target &target, const OpenMode &mode)
 {
     struct stat status;
-    if (stat(target.path.c_str(), &status) == 0) {
+    if (statusOf(target, true, &status) == 0) {
         if (target.trailingSeparator && !S_ISDIR(status.st_mode))
             return failStream(ERROR_INVALID_NAME);
         if (S_ISDIR(status.st_mode) || (mode.writes() && isReadOnly(status.st_mode)))
             return failStream(ERROR_ACCESS_DENIED);
     } else if (errno != ENOENT || !mode.creates()) {
-        return failStream(errorFor(errno, target.path));
+        return failStream(statusError(errno, target));
     }
     const int flags = O_NOCTTY | O_CLOEXEC | (mode.creates() ? O_CREAT : 0) |
                       (mode.access == 'a' ? O_APPEND : 0);
@@ -1219,13 +1295,13 @@ FILE *openFileStream(const WCHAR *windowsPath, const Target &target, const OpenM
 // Windows creates the file when a stream of a missing file is opened for writing.
 bool lookUpStreamCarrier(const Target &target, const OpenMode &mode, struct stat *status)
 {
-    if (stat(target.path.c_str(), status) == 0) {
+    if (statusOf(target, true, status) == 0) {
         if (target.trailingSeparator && !S_ISDIR(status->st_mode))
             return fail(ERROR_INVALID_NAME);
         return true;
     }
     if (errno != ENOENT || !mode.creates())
-        return fail(errorFor(errno, target.path));
+        return fail(statusError(errno, target));
     const int fd = open(target.path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0)
         return fail(errorFor(errno, target.path));
@@ -1262,28 +1338,43 @@ FILE *openAlternateStream(const WCHAR *windowsPath, const Target &target, const 
     return makeStream(std::move(state), mode);
 }
 
+// What describeFile says of the target's attributes; on failure the last error is set.
+bool attributesOf(const Target &target, DWORD *attributes)
+{
+    if (!target.isStream() && target.facts.state == PathFacts::Exists) {
+        const mode_t mode = target.facts.linkStatus.st_mode;
+        *attributes = S_ISLNK(mode) ? ZqStandin::linkAttributes(AT_FDCWD, target.path.c_str())
+                                    : ZqStandin::attributesFromMode(mode);
+        return true;
+    }
+    if (!target.isStream() && target.facts.state == PathFacts::Missing)
+        return fail(ERROR_FILE_NOT_FOUND);
+    // A stream's attributes are those of its file, whatever link leads there.
+    FileDescription description;
+    const int flags = target.isStream() ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (!ZqStandin::describeFile(AT_FDCWD, target.path.c_str(), flags, &description))
+        return fail(errorFor(errno, target.path));
+    *attributes = description.attributes;
+    return true;
+}
+
 } // namespace
 
 DWORD GetFileAttributesW(LPCWSTR fileName)
 {
     Target target;
-    if (!resolveCallTarget("GetFileAttributesW", fileName, &target))
+    DWORD attributes = 0;
+    if (!resolveCallTarget("GetFileAttributesW", fileName, &target) ||
+        !attributesOf(target, &attributes))
         return INVALID_FILE_ATTRIBUTES;
-    // A stream's attributes are those of its file, whatever link leads there.
-    FileDescription description;
-    const int flags = target.isStream() ? 0 : AT_SYMLINK_NOFOLLOW;
-    if (!ZqStandin::describeFile(AT_FDCWD, target.path.c_str(), flags, &description)) {
-        SetLastError(errorFor(errno, target.path));
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    if (target.trailingSeparator && !description.isFolder()) {
+    if (target.trailingSeparator && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         SetLastError(ERROR_INVALID_NAME);
         return INVALID_FILE_ATTRIBUTES;
     }
     std::string attribute;
     if (target.isStream() && lookUpStream(target, &attribute) != StreamPresence::Present)
         return INVALID_FILE_ATTRIBUTES;
-    return description.attributes;
+    return attributes;
 }
 
 BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes)
@@ -1340,11 +1431,14 @@ BOOL DeleteFileW(LPCWSTR fileName)
     return TRUE;
 }
 
-BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName)
+namespace {
+
+// MoveFileW is MoveFileExW with MOVEFILE_COPY_ALLOWED.
+BOOL moveEntry(const char *call, LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
 {
     Target source;
     Target target;
-    if (!resolveSourceAndTarget("MoveFileW", existingFileName, newFileName, &source, &target))
+    if (!resolveSourceAndTarget(call, existingFileName, newFileName, &source, &target))
         return FALSE;
     struct stat status;
     if (!lookUp(source, false, &status))
@@ -1360,10 +1454,32 @@ BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName)
         if (destination == source.path)
             return TRUE;
     }
-    if (!renameWithoutReplacing(source.path, destination, status))
+    const bool copyAllowed = (flags & MOVEFILE_COPY_ALLOWED) != 0;
+    // A change of case renames the entry itself: there is nothing else to replace.
+    const BOOL moved =
+            (flags & MOVEFILE_REPLACE_EXISTING) && destination == target.path
+                    ? renameReplacing(source, target, status, copyAllowed)
+                    : renameWithoutReplacing(source.path, destination, status, copyAllowed);
+    if (!moved)
         return FALSE;
     ZqStandin::noteEntryRemoved(source.path);
     return createdEntry(destination, TRUE);
+}
+
+} // namespace
+
+BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName)
+{
+    return moveEntry("MoveFileW", existingFileName, newFileName, MOVEFILE_COPY_ALLOWED);
+}
+
+BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
+{
+    constexpr DWORD known =
+            MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
+    if (flags & ~known)
+        return fail(ERROR_INVALID_PARAMETER);
+    return moveEntry("MoveFileExW", existingFileName, newFileName, flags);
 }
 
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
@@ -1378,7 +1494,7 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     if (S_ISDIR(sourceStatus.st_mode))
         return fail(ERROR_ACCESS_DENIED);
     struct stat targetStatus;
-    if (stat(target.path.c_str(), &targetStatus) == 0) {
+    if (statusOf(target, true, &targetStatus) == 0) {
         if (failIfExists)
             return fail(ERROR_FILE_EXISTS);
         if (S_ISDIR(targetStatus.st_mode) || isReadOnly(targetStatus.st_mode))
@@ -1387,9 +1503,10 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
             targetStatus.st_ino == sourceStatus.st_ino)
             return fail(ERROR_SHARING_VIOLATION);
     } else if (errno != ENOENT) {
-        return fail(errorFor(errno, target.path));
+        return fail(statusError(errno, target));
     }
-    return createdEntry(target.path, copyFile(source.path, target.path, sourceStatus, failIfExists));
+    return createdEntry(target.path,
+                        copyFile(source.path, target.path, sourceStatus, failIfExists));
 }
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
@@ -1399,6 +1516,9 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
         return FALSE;
     if (target.isStream())
         return fail(ERROR_INVALID_NAME);
+    // mkdir would say EEXIST for any entry the mapping just saw, a dangling link too.
+    if (target.facts.state == PathFacts::Exists)
+        return fail(ERROR_ALREADY_EXISTS);
     if (mkdir(target.path.c_str(), 0777) == 0)
         return createdEntry(target.path, TRUE);
     switch (errno) {
@@ -1459,11 +1579,11 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     if (target.isStream())
         return failHandle(ERROR_NOT_SUPPORTED);
     struct stat status;
-    if (stat(target.path.c_str(), &status) != 0) {
+    if (statusOf(target, true, &status) != 0) {
         if (errno != ENOENT)
-            return failHandle(errorFor(errno, target.path));
+            return failHandle(statusError(errno, target));
         if (creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING)
-            return failHandle(ZqStandin::missingPathError(target.path));
+            return failHandle(statusError(ENOENT, target));
         return createdEntry(target.path, createFile(fileName, target, request));
     }
     if (target.trailingSeparator && !S_ISDIR(status.st_mode))

@@ -61,6 +61,21 @@ BOOL DeleteFileW(LPCWSTR fileName);
 // folder gives ERROR_NOT_SAME_DEVICE (17).
 BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
 
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x00000002;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008;
+
+// Without MOVEFILE_REPLACE_EXISTING as MoveFileW, except that only MOVEFILE_COPY_ALLOWED lets a
+// file move to another file system (else ERROR_NOT_SAME_DEVICE (17)). With it, an existing file is
+// replaced in one rename, so the name is never without a file. Refused with ERROR_ACCESS_DENIED:
+// a target that is a folder or read-only, a folder moved onto an existing name, and a target that
+// is open. Windows refuses any open target, whatever its sharing; the stand-in sees the holds
+// above (a running program's file among them), not attribute-only handles nor handles that share
+// everything. A source held against deletion is ERROR_SHARING_VIOLATION, as with MoveFileW. Across
+// file systems the file is copied over the target, then deleted. MOVEFILE_WRITE_THROUGH is
+// accepted and changes nothing; any other flag is ERROR_INVALID_PARAMETER.
+BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags);
+
 // Like Windows' CopyFile: data, read-only attribute, last write time and streams. failIfExists
 // makes an existing target ERROR_FILE_EXISTS (80); a read-only target is ERROR_ACCESS_DENIED.
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);

@@ -1,9 +1,11 @@
 #include "types.h"
-#include "platform/hostPath.h"
+
 #include "hostPathInternals.h"
+#include "platform/hostPath.h"
 #include "text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -111,10 +113,10 @@ std::string unescapeMountField(const std::string &field)
 {
     std::string out;
     for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && octalDigit(field[i + 1]) >= 0
-            && octalDigit(field[i + 2]) >= 0 && octalDigit(field[i + 3]) >= 0) {
-            const int value = octalDigit(field[i + 1]) * 64 + octalDigit(field[i + 2]) * 8
-                              + octalDigit(field[i + 3]);
+        if (field[i] == '\\' && i + 3 < field.size() && octalDigit(field[i + 1]) >= 0 &&
+            octalDigit(field[i + 2]) >= 0 && octalDigit(field[i + 3]) >= 0) {
+            const int value = octalDigit(field[i + 1]) * 64 + octalDigit(field[i + 2]) * 8 +
+                              octalDigit(field[i + 3]);
             out.push_back(static_cast<char>(value));
             i += 3;
         } else {
@@ -193,13 +195,13 @@ struct PathStart
 
 std::u16string withoutLongPrefix(std::u16string path)
 {
-    for (const char16_t *prefix : {u"\\\\?\\", u"\\\\.\\"}) {
+    for (const char16_t *prefix : { u"\\\\?\\", u"\\\\.\\" }) {
         if (path.compare(0, 4, prefix) != 0)
             continue;
         const std::u16string rest = path.substr(4);
-        const bool unc = rest.size() >= 4 && (rest[0] == u'U' || rest[0] == u'u')
-                         && (rest[1] == u'N' || rest[1] == u'n')
-                         && (rest[2] == u'C' || rest[2] == u'c') && rest[3] == u'\\';
+        const bool unc = rest.size() >= 4 && (rest[0] == u'U' || rest[0] == u'u') &&
+                         (rest[1] == u'N' || rest[1] == u'n') &&
+                         (rest[2] == u'C' || rest[2] == u'c') && rest[3] == u'\\';
         return unc ? u"\\\\" + rest.substr(4) : rest;
     }
     return path;
@@ -308,12 +310,6 @@ std::string joined(const std::string &folder, const std::string &name)
     return folder + "/" + name;
 }
 
-bool exists(const std::string &path)
-{
-    struct stat status;
-    return lstat(path.c_str(), &status) == 0;
-}
-
 // The names of one folder by their case-folded form, as they were when the folder last had the
 // modification time kept with them. Reading and folding a whole folder for every name that does
 // not exist as written would make creating N files in one folder cost N squared; the stand-in's
@@ -333,9 +329,9 @@ constexpr size_t folderNamesCacheLimit = 64;
 
 bool sameFolderVersion(const FolderNames &names, const struct stat &status)
 {
-    return names.device == status.st_dev && names.inode == status.st_ino
-            && names.modified.tv_sec == status.st_mtim.tv_sec
-            && names.modified.tv_nsec == status.st_mtim.tv_nsec;
+    return names.device == status.st_dev && names.inode == status.st_ino &&
+           names.modified.tv_sec == status.st_mtim.tv_sec &&
+           names.modified.tv_nsec == status.st_mtim.tv_nsec;
 }
 
 void keepVersion(FolderNames *names, const struct stat &status)
@@ -376,8 +372,7 @@ std::string folderKey(const std::string &folder)
 
 // known: the folder's status as just read without following a link, or null. A folder that is a
 // link is read again through it.
-FolderNames *currentFolderNames(const std::string &folder, bool forceRead,
-                                const struct stat *known)
+FolderNames *currentFolderNames(const std::string &folder, bool forceRead, const struct stat *known)
 {
     struct stat status;
     if (known && S_ISDIR(known->st_mode))
@@ -392,9 +387,10 @@ FolderNames *currentFolderNames(const std::string &folder, bool forceRead,
     return &names;
 }
 
-// The entry of folder that matches name without regard to case, or empty.
+// The entry of folder that matches name without regard to case, or empty; found gets its status,
+// read without following a link.
 std::string caselessEntry(const std::string &folderPath, const std::string &name,
-                          const struct stat *knownFolder)
+                          const struct stat *knownFolder, struct stat *foundStatus)
 {
     const std::string folder = folderKey(folderPath);
     const std::u32string wanted = foldedForComparison(name);
@@ -408,19 +404,28 @@ std::string caselessEntry(const std::string &folderPath, const std::string &name
         if (found == names->byFoldedName.end())
             return std::string();
         // A kept name that is gone was removed behind the cache's back: read the folder again.
-        if (exists(joined(folderPath, found->second)))
+        if (lstat(joined(folderPath, found->second).c_str(), foundStatus) == 0)
             return found->second;
     }
     return std::string();
 }
 
-// Called once the whole path was found missing as written, which the walk does not ask again.
-std::string withCaseResolved(const std::string &base, const std::vector<std::string> &components)
+void noteExisting(PathFacts *facts, const struct stat &linkStatus)
+{
+    facts->state = PathFacts::Exists;
+    facts->linkStatus = linkStatus;
+}
+
+// Called once the whole path was found missing as written, which the walk does not ask again;
+// missingAsWritten tells whether the host said ENOENT then.
+std::string withCaseResolved(const std::string &base, const std::vector<std::string> &components,
+                             bool missingAsWritten, PathFacts *facts)
 {
     std::string path = base;
     size_t first = 0;
     struct stat folderStatus;
     const struct stat *knownFolder = nullptr;
+    bool folderIsDirectory = false; // the last name's folder, as written and not a link
     // Mostly only the last name is missing (a file about to be created): then its folder exists
     // as written, and the walk starts there.
     if (components.size() > 1) {
@@ -431,31 +436,40 @@ std::string withCaseResolved(const std::string &base, const std::vector<std::str
             path = folder;
             first = components.size() - 1;
             knownFolder = &folderStatus;
+            folderIsDirectory = S_ISDIR(folderStatus.st_mode);
         }
     }
     bool writtenSoFar = true;
     for (size_t i = first; i < components.size(); ++i) {
         const std::string exact = joined(path, components[i]);
-        const bool knownMissing = writtenSoFar && i + 1 == components.size();
-        if (!knownMissing && exists(exact)) {
+        const bool last = i + 1 == components.size();
+        const bool knownMissing = writtenSoFar && last;
+        struct stat status;
+        if (!knownMissing && lstat(exact.c_str(), &status) == 0) {
             path = exact;
             knownFolder = nullptr;
+            if (last)
+                noteExisting(facts, status);
             continue;
         }
-        const std::string match = caselessEntry(path, components[i], knownFolder);
+        const std::string match = caselessEntry(path, components[i], knownFolder, &status);
         knownFolder = nullptr;
-        writtenSoFar = false;
         if (match.empty()) {
+            if (knownMissing && missingAsWritten && folderIsDirectory)
+                facts->state = PathFacts::Missing;
             for (size_t k = i; k < components.size(); ++k)
                 path = joined(path, components[k]);
             return path;
         }
+        writtenSoFar = false;
         path = joined(path, match);
+        if (last)
+            noteExisting(facts, status);
     }
     return path;
 }
 
-std::string hostPathFrom(const std::u16string &windowsPath, DWORD *error)
+std::string hostPathFrom(const std::u16string &windowsPath, DWORD *error, PathFacts *facts)
 {
     std::u16string path = windowsPath;
     std::replace(path.begin(), path.end(), u'/', u'\\');
@@ -471,9 +485,12 @@ std::string hostPathFrom(const std::u16string &windowsPath, DWORD *error)
         mapped = joined(mapped, component);
     if (mapped.empty())
         return ".";
-    if (exists(mapped))
+    struct stat status;
+    if (lstat(mapped.c_str(), &status) == 0) {
+        noteExisting(facts, status);
         return mapped;
-    return withCaseResolved(start.base, components);
+    }
+    return withCaseResolved(start.base, components, errno == ENOENT, facts);
 }
 
 } // namespace
@@ -489,12 +506,12 @@ std::vector<ShareMapEntry> parseShareMap(const std::string &value)
     return entries;
 }
 
-std::string shareFolderFromMap(const std::vector<ShareMapEntry> &entries,
-                               const std::string &server, const std::string &share)
+std::string shareFolderFromMap(const std::vector<ShareMapEntry> &entries, const std::string &server,
+                               const std::string &share)
 {
     for (const ShareMapEntry &entry : entries) {
-        if (!entry.drive && sameNameNoCase(entry.server, server)
-            && sameNameNoCase(entry.share, share))
+        if (!entry.drive && sameNameNoCase(entry.server, server) &&
+            sameNameNoCase(entry.share, share))
             return entry.folder;
     }
     return std::string();
@@ -562,8 +579,8 @@ std::string shareFolderFromMountTable(const std::string &text, const std::string
         dropTrailing(&source, '\\');
         std::string sourceServer;
         std::string sourceShare;
-        if (splitShareName(source, &sourceServer, &sourceShare)
-            && sameNameNoCase(sourceServer, server) && sameNameNoCase(sourceShare, share))
+        if (splitShareName(source, &sourceServer, &sourceShare) &&
+            sameNameNoCase(sourceServer, server) && sameNameNoCase(sourceShare, share))
             return entry.mountPoint;
     }
     return std::string();
@@ -571,16 +588,23 @@ std::string shareFolderFromMountTable(const std::string &text, const std::string
 
 } // namespace ZqStandin
 
-std::string zqHostPathNarrow(const WCHAR *windowsPath, DWORD *error)
+std::string ZqStandin::hostPathWithFacts(const WCHAR *windowsPath, DWORD *error, PathFacts *facts)
 {
     DWORD ignored = ERROR_SUCCESS;
     DWORD *result = error ? error : &ignored;
     *result = ERROR_SUCCESS;
+    *facts = PathFacts();
     if (!windowsPath) {
         *result = ERROR_INVALID_PARAMETER;
         return std::string();
     }
-    return ZqStandin::hostPathFrom(windowsPath, result);
+    return hostPathFrom(windowsPath, result, facts);
+}
+
+std::string zqHostPathNarrow(const WCHAR *windowsPath, DWORD *error)
+{
+    ZqStandin::PathFacts facts;
+    return ZqStandin::hostPathWithFacts(windowsPath, error, &facts);
 }
 
 std::u16string zqHostPath(const WCHAR *windowsPath, DWORD *error)
@@ -597,8 +621,8 @@ void noteChange(const std::string &hostPath, bool created)
 {
     const size_t slash = hostPath.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".")
-            : slash == 0                                 ? std::string("/")
-                                                         : hostPath.substr(0, slash);
+                               : slash == 0               ? std::string("/")
+                                                          : hostPath.substr(0, slash);
     const std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
     if (name.empty())
         return;
@@ -636,7 +660,8 @@ void ZqStandin::noteEntryRemoved(const std::string &hostPath)
 
 bool ZqStandin::exceedsMaxPath(const std::u16string &windowsPath)
 {
-    const bool prefixed = windowsPath.size() >= 4 && windowsPath[0] == u'\\'
-            && windowsPath[1] == u'\\' && windowsPath[2] == u'?' && windowsPath[3] == u'\\';
+    const bool prefixed = windowsPath.size() >= 4 && windowsPath[0] == u'\\' &&
+                          windowsPath[1] == u'\\' && windowsPath[2] == u'?' &&
+                          windowsPath[3] == u'\\';
     return !prefixed && windowsPath.size() >= MAX_PATH;
 }

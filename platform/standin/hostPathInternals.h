@@ -1,12 +1,15 @@
-// The pieces of the stand-in's path mapping that read text: the share map variable and the
-// mount table. Kept apart so that they can be checked on text made up for the purpose; only the
-// stand-in and its Linux-only tests include this.
+// The stand-in's path mapping as its own file calls reach it: the parts that read text (the share
+// map variable and the mount table), kept apart so that they can be checked on text made up for
+// the purpose, and what a mapping learned of the disk. Only the stand-in and its Linux-only tests
+// include this.
 #pragma once
 
 #include "types.h"
 
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace ZqStandin {
 
@@ -15,7 +18,7 @@ namespace ZqStandin {
 // does.
 struct ShareMapEntry
 {
-    char drive = 0; // 'A'..'Z' for a drive entry, 0 for a share entry
+    char drive = 0;     // 'A'..'Z' for a drive entry, 0 for a share entry
     std::string server; // of a share entry, or of the share a drive entry names
     std::string share;
     std::string folder; // empty for a drive entry that names a share
@@ -26,8 +29,8 @@ std::vector<ShareMapEntry> parseShareMap(const std::string &value);
 
 // The folder of the first entry for that share (server and share compared without regard to
 // case), or empty.
-std::string shareFolderFromMap(const std::vector<ShareMapEntry> &entries,
-                               const std::string &server, const std::string &share);
+std::string shareFolderFromMap(const std::vector<ShareMapEntry> &entries, const std::string &server,
+                               const std::string &share);
 // The host folder of the first entry for that drive (either case); for a drive that names a share,
 // the folder the map gives that share. Empty when the map has neither.
 std::string driveFolderFromMap(const std::vector<ShareMapEntry> &entries, char drive);
@@ -55,6 +58,21 @@ std::string shareFolderFromMountTable(const std::string &text, const std::string
 // MAX_PATH (260) characters or more does not reach the file system. The length is taken as
 // given; Windows measures the full path after resolving a relative one.
 bool exceedsMaxPath(const std::u16string &windowsPath);
+
+// What the mapping learned of the host path it returned, so that the call that asked need not ask
+// the host the same question again. Good only for that one call: other programs change the disk.
+struct PathFacts
+{
+    enum State { Unknown, Exists, Missing };
+    // Exists: the returned path itself was looked at without following a link, as linkStatus.
+    // Missing: the returned path was not there (ENOENT) while its folder was seen as a folder
+    // itself, not a link, so only the last name is missing.
+    State state = Unknown;
+    struct stat linkStatus = {};
+};
+
+// The host form of a Windows path, as zqHostPathNarrow gives it, and what the mapping saw of it.
+std::string hostPathWithFacts(const WCHAR *windowsPath, DWORD *error, PathFacts *facts);
 
 // Tell the path mapping that the stand-in created (or renamed something to) hostPath, or removed
 // it, so that its record of that folder's names stays current without reading the folder again.

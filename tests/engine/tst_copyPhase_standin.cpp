@@ -179,8 +179,7 @@ void tst_copyPhase_standin::failedCopyLeavesThePristineCopyOld_data()
     QTest::addColumn<QByteArray>("installedAfter");
 
     QTest::newRow("copy beside the file refused") << QByteArray("_wfopen_s") << QByteArray("old");
-    // The deletion of the old file came through; the move of the new one did not.
-    QTest::newRow("replacement refused") << QByteArray("MoveFileW") << QByteArray();
+    QTest::newRow("replacement refused") << QByteArray("MoveFileExW") << QByteArray("old");
 }
 
 void tst_copyPhase_standin::failedCopyLeavesThePristineCopyOld()

@@ -71,7 +71,9 @@ private slots:
     void deleteReadOnlyFile();
     void deleteLeavesFolders();
 
+    void moveReplacesTarget_data();
     void moveReplacesTarget();
+    void moveWithMissingSourceKeepsTarget_data();
     void moveWithMissingSourceKeepsTarget();
     void runningProgramStays();
 
@@ -210,22 +212,48 @@ void tst_fileOperations::deleteLeavesFolders()
     QVERIFY(m_tree->exists("folder/inside.txt"));
 }
 
+using MoveFunction = bool (*)(const QString &, const QString &);
+Q_DECLARE_METATYPE(MoveFunction)
+
+namespace {
+
+void addMoveRows()
+{
+    QTest::addColumn<MoveFunction>("move");
+    QTest::newRow("delete, then move") << MoveFunction(moveFile);
+    QTest::newRow("replace in one step") << MoveFunction(replaceFile);
+}
+
+} // namespace
+
+void tst_fileOperations::moveReplacesTarget_data()
+{
+    addMoveRows();
+}
+
 void tst_fileOperations::moveReplacesTarget()
 {
+    QFETCH(MoveFunction, move);
     QVERIFY(m_tree->makeFile("source.txt", "new"));
     QVERIFY(m_tree->makeFile("target.txt", "old"));
     QVERIFY(m_tree->setReadOnly("target.txt"));
 
-    QVERIFY(moveFile(m_tree->path("source.txt"), m_tree->path("target.txt")));
+    QVERIFY(move(m_tree->path("source.txt"), m_tree->path("target.txt")));
     QVERIFY(!m_tree->exists("source.txt"));
     QCOMPARE(m_tree->contents("target.txt"), QByteArray("new"));
 }
 
+void tst_fileOperations::moveWithMissingSourceKeepsTarget_data()
+{
+    addMoveRows();
+}
+
 void tst_fileOperations::moveWithMissingSourceKeepsTarget()
 {
+    QFETCH(MoveFunction, move);
     QVERIFY(m_tree->makeFile("target.txt", "keep me"));
 
-    QVERIFY(!moveFile(m_tree->path("missing.txt"), m_tree->path("target.txt")));
+    QVERIFY(!move(m_tree->path("missing.txt"), m_tree->path("target.txt")));
     QCOMPARE(m_tree->contents("target.txt"), QByteArray("keep me"));
 }
 
@@ -248,6 +276,7 @@ void tst_fileOperations::runningProgramStays()
     QTRY_VERIFY_WITH_TIMEOUT(m_tree->exists("zqClient.exe.ready"), 30000);
 
     QVERIFY(!moveFile(m_tree->path("new.exe"), running));
+    QVERIFY(!replaceFile(m_tree->path("new.exe"), running));
     QVERIFY(deleteFile(running).startsWith(QStringLiteral("Unable to delete file; ")));
     QVERIFY(copyFile(m_tree->path("new.exe"), running, 0)
                     .startsWith(QStringLiteral("Unable to delete file; ")));
