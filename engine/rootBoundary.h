@@ -27,11 +27,6 @@ inline bool isLinkAttributes(DWORD attributes)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-inline bool isLink(const QString &path)
-{
-    return isLinkAttributes(attributesOf(path));
-}
-
 // Windows reads a name of nothing but dots and blanks as "." or "..".
 inline bool climbsUp(const QString &part)
 {
@@ -42,25 +37,10 @@ inline bool climbsUp(const QString &part)
     return true;
 }
 
-// root ends with '\'. Parts of relativePath that do not exist yet lead nowhere.
-inline bool leadsOutsideRoot(const QString &root, const QString &relativePath)
-{
-    QString path = root;
-    const QStringList parts =
-            toWindowsSeparators(relativePath).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
-        path += part;
-        if (climbsUp(part) || isLink(path))
-            return true;
-        path += QLatin1Char('\\');
-    }
-    return false;
-}
-
-// The same test for a phase that asks about thousands of files in a few hundred folders: a folder
-// seen to be a plain folder is not asked about again. Only the phase itself changes the root
-// meanwhile, and it makes folders, never links; the last part of a path, the file itself, is
-// always asked.
+// Whether a path below the root leads out of it. For a phase that asks about thousands of files
+// in a few hundred folders, a folder seen to be a plain folder is not asked about again. Only the
+// phase itself changes the root meanwhile, and it makes folders, never links; the last part of a
+// path, the file itself, is always asked.
 class LinkCheck
 {
 public:
@@ -97,5 +77,11 @@ private:
     QString m_root;
     QSet<QString> m_plainFolders;
 };
+
+// root ends with '\'. Parts of relativePath that do not exist yet lead nowhere.
+inline bool leadsOutsideRoot(const QString &root, const QString &relativePath)
+{
+    return LinkCheck(root).leadsOutsideRoot(relativePath);
+}
 
 } // namespace zqRootBoundary
