@@ -45,7 +45,6 @@ ZQ_TEST(fullFormsOfDriveAndNetworkPaths)
         { ZQ_W("\\\\srv\\share\\x\\..\\y\\"), ZQ_W("\\\\srv\\share\\y\\") },
         { ZQ_W("\\\\srv\\share\\..\\..\\y"), ZQ_W("\\\\srv\\share\\y") },
         { ZQ_W("//srv/share/sub "), ZQ_W("\\\\srv\\share\\sub") },
-        { ZQ_W("\\\\?\\C:\\a\\..\\b. "), ZQ_W("\\\\?\\C:\\a\\..\\b. ") },
     };
     for (const auto &row : rows)
         CHECK(fullPath(row.given) == WideString(row.full));

@@ -79,6 +79,8 @@ private slots:
 
     void createNestedFolders();
     void createExistingFolder();
+    void createFolderNearTheFolderLimit_data();
+    void createFolderNearTheFolderLimit();
     void removeFolderByRelativeName();
     void createRefusedByFile_data();
     void createRefusedByFile();
@@ -300,6 +302,26 @@ void tst_fileOperations::createExistingFolder()
     QVERIFY(createDir(m_tree->path("a")));
     QVERIFY(createDir(m_tree->path("a\\")));
     QVERIFY(createDir(QStringLiteral("C:\\")));
+}
+
+// Windows makes a folder without the long-path prefix only when an 8.3 name still fits inside
+// it: below 248 characters.
+void tst_fileOperations::createFolderNearTheFolderLimit_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("247") << 247;
+    QTest::newRow("248") << 248;
+    QTest::newRow("249") << 249;
+    QTest::newRow("250") << 250;
+}
+
+void tst_fileOperations::createFolderNearTheFolderLimit()
+{
+    QFETCH(int, length);
+    const QString folder = m_tree->pathOfLength(length, QLatin1Char('d'));
+    QVERIFY(createDir(folder));
+    QVERIFY(dirExists(folder));
+    QVERIFY(createDir(folder + QLatin1Char('\\')));
 }
 
 void tst_fileOperations::removeFolderByRelativeName()
