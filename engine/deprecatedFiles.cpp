@@ -30,7 +30,7 @@ std::vector<FolderFile> filesOf(const QString &folder, const QString &relativeFo
     lister.open(folder, false, false, false, false);
     while (lister.next()) {
         files.push_back({ lister.name(), relativeFolder + QLatin1Char('\\') + lister.name(),
-                          lister.isReparsePoint() });
+                          lister.isLink() });
     }
     return files;
 }

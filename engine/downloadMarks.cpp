@@ -22,7 +22,7 @@ void zqSetupConsole::removeDownloadMarks(int &counter, QString folder)
         // The stream of a link's path is that of the file it points to, which may lie outside the
         // root: a link is counted, as every file is, but its mark is left alone.
         const QString error =
-                lister.isReparsePoint() ? QString() : deleteFile(lister.fullPath() + zoneStream);
+                lister.isLink() ? QString() : deleteFile(lister.fullPath() + zoneStream);
         if (!error.isEmpty()) {
             log(QStringLiteral("     Unable to delete Internet Zone Ident '") + lister.name() +
                         zoneStream + QStringLiteral("' : ") + error,

@@ -166,7 +166,7 @@ bool zqSetupConsole::clearOldUpdFiles(QString folder)
     lister.open(folder, true, true, false, false);
     while (lister.next()) {
         // A link to a folder may lead out of the root: it is never walked or emptied.
-        if (lister.isDir() && lister.isReparsePoint())
+        if (lister.isDir() && lister.isLink())
             continue;
         if (lister.isDir()) {
             if (lister.name() == QLatin1String("update_backup"))

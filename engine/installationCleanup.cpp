@@ -100,7 +100,7 @@ void deleteDumpFiles(CDirectoryLister &lister, const QString &root, const QStrin
         return;
     lister.open(root + relative, false, true, false, false);
     while (lister.next()) {
-        if (!lister.isReparsePoint())
+        if (!lister.isLink())
             deleteFile(lister.fullPath());
     }
 }

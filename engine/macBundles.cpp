@@ -93,7 +93,7 @@ public:
             const QString entry = slashed(relativePath + QLatin1Char('\\') + lister.name());
             // Bundles hold symbolic links; the walk judges a link as an entry of its own and
             // never follows it out of the bundle.
-            if (lister.isDir() && !lister.isReparsePoint())
+            if (lister.isDir() && !lister.isLink())
                 walkFolder(entry);
             else if (!m_listed.contains(comparable(entry)))
                 removeUnlisted(entry, lister.isDir());
@@ -135,7 +135,7 @@ void zqSetupConsole::verifyMacAppBundles(const QString &root)
         CDirectoryLister lister;
         lister.open(toWindowsSeparators(root + macFolder), true, true, false, false);
         while (lister.next()) {
-            if (lister.isDir() && !lister.isReparsePoint() &&
+            if (lister.isDir() && !lister.isLink() &&
                 lister.name().endsWith(QLatin1String(".app"))) {
                 verifyMacAppFiles(root, macFolder + lister.name(), true);
             }

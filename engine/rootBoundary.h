@@ -13,18 +13,30 @@
 
 namespace zqRootBoundary {
 
-// INVALID_FILE_ATTRIBUTES for a path that does not exist, or is too long for Windows to reach
-// anything (the operation itself reports that).
-inline DWORD attributesOf(const QString &path)
+// What the walk asks of one part of a path. The attributes are INVALID_FILE_ATTRIBUTES for a path
+// that does not exist, or is too long for Windows to reach anything (the operation itself reports
+// that).
+struct PathPart
 {
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    bool isLink = false;
+
+    bool isFolder() const
+    {
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+};
+
+inline PathPart pathPartAt(const QString &path)
+{
+    PathPart part;
     CFixedStringW500 storage;
     const WCHAR *windowsPath = zqFileOperations::win32Path(path, storage);
-    return windowsPath ? GetFileAttributesW(windowsPath) : INVALID_FILE_ATTRIBUTES;
-}
-
-inline bool isLinkAttributes(DWORD attributes)
-{
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (windowsPath) {
+        part.attributes = GetFileAttributesW(windowsPath);
+        part.isLink = zqFileOperations::isLinkPath(windowsPath, part.attributes);
+    }
+    return part;
 }
 
 // Windows reads a name of nothing but dots and blanks as "." or "..".
@@ -59,13 +71,12 @@ public:
                 return true;
             const bool isFolder = i + 1 < parts.size();
             if (!isFolder || !m_plainFolders.contains(path)) {
-                const DWORD attributes = attributesOf(path);
-                if (isLinkAttributes(attributes))
+                const PathPart part = pathPartAt(path);
+                if (part.isLink)
                     return true;
                 // A folder that does not exist yet leads nowhere now; it is asked about again
                 // once it may exist.
-                if (isFolder && attributes != INVALID_FILE_ATTRIBUTES &&
-                    (attributes & FILE_ATTRIBUTE_DIRECTORY))
+                if (isFolder && part.isFolder())
                     m_plainFolders.insert(path);
             }
             path += QLatin1Char('\\');

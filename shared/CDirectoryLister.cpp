@@ -44,6 +44,7 @@ public:
     QVector<qint64> collectedSizes;
     QVector<bool> collectedIsDir;
     QVector<DWORD> collectedAttributes;
+    QVector<bool> collectedIsLink;
     CDirectoryLister *owner;
 };
 
@@ -106,6 +107,7 @@ void CDirectoryListerPrivate::startListing(const QString &path)
     collectedSizes.clear();
     collectedIsDir.clear();
     collectedAttributes.clear();
+    collectedIsLink.clear();
 }
 
 void CDirectoryListerPrivate::collect(bool sortByName, bool descending)
@@ -116,6 +118,7 @@ void CDirectoryListerPrivate::collect(bool sortByName, bool descending)
         collectedSizes.append(owner->size());
         collectedIsDir.append(owner->isDir());
         collectedAttributes.append(owner->attributes());
+        collectedIsLink.append(owner->isLink());
     }
     if (sortByName)
         sortCollected(descending);
@@ -197,23 +200,27 @@ void CDirectoryListerPrivate::sortCollected(bool descending)
     QVector<qint64> sizes;
     QVector<bool> isDir;
     QVector<DWORD> attributes;
+    QVector<bool> isLink;
     names.reserve(order.size());
     times.reserve(order.size());
     sizes.reserve(order.size());
     isDir.reserve(order.size());
     attributes.reserve(order.size());
+    isLink.reserve(order.size());
     for (int from : order) {
         names.append(collectedNames.at(from));
         times.append(collectedTimes.at(from));
         sizes.append(collectedSizes.at(from));
         isDir.append(collectedIsDir.at(from));
         attributes.append(collectedAttributes.at(from));
+        isLink.append(collectedIsLink.at(from));
     }
     collectedNames.swap(names);
     collectedTimes.swap(times);
     collectedSizes.swap(sizes);
     collectedIsDir.swap(isDir);
     collectedAttributes.swap(attributes);
+    collectedIsLink.swap(isLink);
 }
 
 CDirectoryLister::CDirectoryLister()
@@ -293,9 +300,11 @@ DWORD CDirectoryLister::attributes() const
     return d->findData.dwFileAttributes;
 }
 
-bool CDirectoryLister::isReparsePoint() const
+bool CDirectoryLister::isLink() const
 {
-    return attributes() & FILE_ATTRIBUTE_REPARSE_POINT;
+    if (d->collected)
+        return d->atCollectedEntry() && d->collectedIsLink.at(d->index);
+    return zqFileOperations::isLink(d->findData.dwFileAttributes, d->findData.dwReserved0);
 }
 
 int CDirectoryLister::count() const

@@ -174,6 +174,28 @@ void pauseAfterSmallCopy(int pauseMs)
 }
 
 // Appends count characters of text to line as far as its capacity allows.
+bool isReparsePoint(DWORD attributes)
+{
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// On a link itself, not on what it leads to; attribute access alone leaves every other opener be.
+bool readReparseTag(const WCHAR *windowsPath, DWORD *tag)
+{
+    const HANDLE entry = CreateFileW(
+            windowsPath, FILE_READ_ATTRIBUTES,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (entry == INVALID_HANDLE_VALUE)
+        return false;
+    FILE_ATTRIBUTE_TAG_INFO information = {};
+    const bool read = GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &information,
+                                                   sizeof information) != FALSE;
+    CloseHandle(entry);
+    *tag = information.ReparseTag;
+    return read;
+}
+
 void appendCut(char *line, int *length, const char *text, int count)
 {
     const int room = CFixedString5000::capacity - *length;
@@ -194,6 +216,20 @@ const WCHAR *win32Path(const QString &path, CFixedStringW500 &storage)
     if (path.size() < plainPathLimit)
         return reinterpret_cast<const WCHAR *>(path.utf16());
     return longFormOf(CFixedStringW500(path), storage);
+}
+
+bool isLink(DWORD attributes, DWORD reparseTag)
+{
+    return isReparsePoint(attributes) &&
+           (reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+bool isLinkPath(const WCHAR *windowsPath, DWORD attributes)
+{
+    if (!isReparsePoint(attributes))
+        return false;
+    DWORD tag = 0;
+    return !readReparseTag(windowsPath, &tag) || isLink(attributes, tag);
 }
 
 PauseFunction setCopyPause(PauseFunction pause)

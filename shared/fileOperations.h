@@ -41,6 +41,17 @@ namespace zqFileOperations {
 // when the path does not fit whole into storage.
 const WCHAR *win32Path(const QString &path, CFixedStringW500 &storage);
 
+// Whether an entry is a link, a symbolic link or a junction, which may lead anywhere. Windows marks
+// more than links as reparse points: a deduplicated file or a cloud file's placeholder carries
+// FILE_ATTRIBUTE_REPARSE_POINT too, and is the plain file or folder it shows. reparseTag counts
+// only when the attributes carry that mark, as a find's dwReserved0 holds the tag only then.
+bool isLink(DWORD attributes, DWORD reparseTag);
+
+// Whether the entry at windowsPath, with the attributes GetFileAttributesW gave for it, is a link
+// itself; the entry is opened for its tag only when it is a reparse point. One whose tag cannot be
+// read is taken for a link: left alone, it cannot lead the program anywhere.
+bool isLinkPath(const WCHAR *windowsPath, DWORD attributes);
+
 // How copyFile waits between blocks; sleepMs unless a test counts the pauses instead. Returns the
 // function it replaces.
 using PauseFunction = void (*)(int milliseconds);

@@ -107,7 +107,7 @@ EntryOutcome cleanLink(const CDirectoryLister &entry, const CleanupRules &rules)
 
 EntryOutcome cleanEntry(const CDirectoryLister &entry, const CleanupRules &rules)
 {
-    if (entry.isReparsePoint())
+    if (entry.isLink())
         return cleanLink(entry, rules);
     return entry.isDir() ? cleanSubFolder(entry, rules) : cleanFile(entry, rules);
 }

@@ -29,15 +29,23 @@ struct StreamRule
     bool onWrites = true;
 };
 
+struct ReparseRule
+{
+    std::u32string pathEnd;
+    DWORD tag = 0;
+};
+
 struct Rules
 {
     std::mutex mutex;
     std::vector<CallRule> calls;
     std::vector<StreamRule> streams;
+    std::vector<ReparseRule> reparsePoints;
 
     void publishCount()
     {
-        ruleCount.store(static_cast<int>(calls.size() + streams.size()), std::memory_order_relaxed);
+        ruleCount.store(static_cast<int>(calls.size() + streams.size() + reparsePoints.size()),
+                        std::memory_order_relaxed);
     }
 };
 
@@ -56,6 +64,14 @@ std::u32string comparable(std::u16string path)
 bool pathMatches(const std::u32string &path, const std::u32string &part)
 {
     return part.empty() || path.find(part) != std::u32string::npos;
+}
+
+bool pathEndsWith(std::u32string path, const std::u32string &end)
+{
+    while (!path.empty() && path.back() == U'\\')
+        path.pop_back();
+    return path.size() >= end.size() &&
+           path.compare(path.size() - end.size(), end.size(), end) == 0;
 }
 
 void addStreamRule(const std::u16string &pathPart, uint64_t bytes, DWORD error, bool onWrites)
@@ -88,12 +104,21 @@ void failReadAfter(const std::u16string &pathPart, uint64_t bytes, DWORD error)
     addStreamRule(pathPart, bytes, error, false);
 }
 
+void presentAsReparsePoint(const std::u16string &pathEnd, DWORD tag)
+{
+    Rules &all = rules();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.reparsePoints.push_back({ comparable(pathEnd), tag });
+    all.publishCount();
+}
+
 void clear()
 {
     Rules &all = rules();
     std::lock_guard<std::mutex> lock(all.mutex);
     all.calls.clear();
     all.streams.clear();
+    all.reparsePoints.clear();
     all.publishCount();
 }
 
@@ -117,6 +142,21 @@ bool injectedCallFailure(const char *callName, const WCHAR *path)
     }
     SetLastError(error);
     return true;
+}
+
+DWORD injectedReparseTag(const WCHAR *folder, const WCHAR *name)
+{
+    std::u16string path = ZqStandin::utf16FromPointer(folder);
+    if (name)
+        path += ZqStandin::utf16FromPointer(name);
+    const std::u32string comparablePath = comparable(path);
+    Rules &all = rules();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    for (const ReparseRule &rule : all.reparsePoints) {
+        if (pathEndsWith(comparablePath, rule.pathEnd))
+            return rule.tag;
+    }
+    return 0;
 }
 
 StreamFaults injectedStreamFaults(const WCHAR *path)

@@ -1,6 +1,7 @@
 // Failures on demand for the stand-in's file calls, so that tests reach the paths that a full disk,
-// a vanished share or a virus scanner reaches only by chance. The stand-in alone has this seam: a
-// Windows build has none, so only tests named tst_*_standin.cpp or tst_*_linux.cpp include it.
+// a vanished share or a virus scanner reaches only by chance, and files of kinds that the host
+// cannot make. The stand-in alone has this seam: a Windows build has none, so only tests named
+// tst_*_standin.cpp or tst_*_linux.cpp include it.
 //
 // A rule names a path part; it applies to every path that contains that part, compared without
 // regard to case, '/' and '\' alike. An empty part applies to every path. Rules stay until clear()
@@ -21,7 +22,8 @@ namespace zqFaults {
 // error, and for _wfopen_s the run-time library's errno for that error. times is the number of
 // failures the rule makes, -1 for as many as come until clear(). The calls that take two paths
 // (MoveFileW, MoveFileExW, CopyFileW) fail when either path matches; the calls on a handle
-// (GetFileTime, SetFileTime, GetFileSizeEx) and FindNextFileW match the path that opened it.
+// (GetFileTime, SetFileTime, GetFileSizeEx, GetFileInformationByHandleEx) and FindNextFileW match
+// the path that opened it.
 void failCall(const char *callName, const std::u16string &pathPart, DWORD error, int times = -1);
 
 // A stream that _wfopen_s opens on a matching path lets bytes bytes be written (read) and then
@@ -30,6 +32,16 @@ void failCall(const char *callName, const std::u16string &pathPart, DWORD error,
 // Bytes are counted as the program hands them over, before any text-mode translation.
 void failWriteAfter(const std::u16string &pathPart, uint64_t bytes, DWORD error = ERROR_DISK_FULL);
 void failReadAfter(const std::u16string &pathPart, uint64_t bytes, DWORD error);
+
+// The entry whose Windows path ends with pathEnd (compared as path parts are; a trailing separator
+// of the path aside) is a reparse point of tag, as Windows shows a deduplicated file or a cloud
+// file's placeholder: FILE_ATTRIBUTE_REPARSE_POINT joins its attributes in GetFileAttributesW, the
+// find functions and GetFileInformationByHandleEx, and the tag stands in the find data's
+// dwReserved0 and in FILE_ATTRIBUTE_TAG_INFO. Everything else about the entry stays the host's:
+// it reads, writes, copies, moves and is deleted as before. The rule goes with the name, not with
+// the file: whatever bears the name later is described so too. A host symbolic link stays
+// IO_REPARSE_TAG_SYMLINK.
+void presentAsReparsePoint(const std::u16string &pathEnd, DWORD tag);
 
 // Removes every rule.
 void clear();
@@ -46,6 +58,15 @@ bool injectedCallFailure(const char *callName, const WCHAR *path);
 inline bool callFails(const char *callName, const WCHAR *path)
 {
     return ruleCount.load(std::memory_order_relaxed) != 0 && injectedCallFailure(callName, path);
+}
+
+DWORD injectedReparseTag(const WCHAR *folder, const WCHAR *name);
+
+// The tag that a rule gives the entry at folder followed by name (name may be null when folder is
+// the whole path); 0 for none. Costs one relaxed load while no rule is set.
+inline DWORD presentedReparseTag(const WCHAR *folder, const WCHAR *name = nullptr)
+{
+    return ruleCount.load(std::memory_order_relaxed) == 0 ? 0 : injectedReparseTag(folder, name);
 }
 
 struct StreamFaults

@@ -757,8 +757,10 @@ struct OpenFile
 {
     int fd = -1;
     bool pathOnly = false; // no data access was asked for: an O_PATH descriptor
+    bool mayReadAttributes = false;
     bool mayWriteAttributes = false;
     std::u16string windowsPath;
+    std::string linkPath; // a symbolic link opened as itself: its host path
 };
 
 using OpenFiles = ZqStandin::HandleTable<OpenFile>;
@@ -806,6 +808,10 @@ struct OpenRequest
     {
         return disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     }
+    bool readsAttributes() const
+    {
+        return access & (GENERIC_READ | GENERIC_EXECUTE | GENERIC_ALL | FILE_READ_ATTRIBUTES);
+    }
     bool writesAttributes() const
     {
         return access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_ATTRIBUTES);
@@ -817,13 +823,15 @@ struct OpenRequest
 };
 
 HANDLE registerHandle(const WCHAR *windowsPath, int fd, bool pathOnly, const OpenRequest &request,
-                      DWORD lastError)
+                      DWORD lastError, const std::string &linkPath = std::string())
 {
     OpenFile file;
     file.fd = fd;
     file.pathOnly = pathOnly;
+    file.mayReadAttributes = request.readsAttributes();
     file.mayWriteAttributes = request.writesAttributes();
     file.windowsPath = windowsPath;
+    file.linkPath = linkPath;
     const HANDLE handle = openFiles().add(file);
     SetLastError(lastError);
     return handle;
@@ -843,6 +851,31 @@ HANDLE openFolder(const WCHAR *windowsPath, const Target &target, const OpenRequ
         return failHandle(errorFor(errno, target.path));
     return registerHandle(windowsPath, fd, pathOnly, request,
                           request.reportsExisting() ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+}
+
+// FILE_FLAG_OPEN_REPARSE_POINT opens a link itself. The stand-in keeps no data of a link, so a
+// handle on one serves times, size and attributes only, and cutting it to nothing is refused.
+HANDLE openLinkItself(const WCHAR *windowsPath, const Target &target, const OpenRequest &request)
+{
+    if (request.disposition == CREATE_NEW)
+        return failHandle(ERROR_FILE_EXISTS);
+    const bool leadsToFolder = ZqStandin::leadsToFolder(AT_FDCWD, target.path.c_str());
+    if (leadsToFolder && !(request.flags & FILE_FLAG_BACKUP_SEMANTICS))
+        return failHandle(ERROR_ACCESS_DENIED);
+    if (request.truncates())
+        return failHandle(ERROR_ACCESS_DENIED);
+    const int fd = open(target.path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return failHandle(errorFor(errno, target.path));
+    return registerHandle(windowsPath, fd, true, request,
+                          request.reportsExisting() ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS,
+                          target.path);
+}
+
+bool isSymbolicLink(const Target &target)
+{
+    struct stat status;
+    return statusOf(target, false, &status) == 0 && S_ISLNK(status.st_mode);
 }
 
 HANDLE openExistingFile(const WCHAR *windowsPath, const Target &target, const OpenRequest &request,
@@ -904,6 +937,8 @@ timespec hostTimeFrom(const FILETIME *time)
 
 bool setHostTimes(const OpenFile &file, const timespec times[2])
 {
+    if (!file.linkPath.empty())
+        return utimensat(AT_FDCWD, file.linkPath.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
     if (!file.pathOnly)
         return futimens(file.fd, times) == 0;
     // An O_PATH descriptor takes no futimens; its /proc link leads to the file it holds.
@@ -1374,6 +1409,8 @@ DWORD GetFileAttributesW(LPCWSTR fileName)
     std::string attribute;
     if (target.isStream() && lookUpStream(target, &attribute) != StreamPresence::Present)
         return INVALID_FILE_ATTRIBUTES;
+    if (!target.isStream() && zqFaults::presentedReparseTag(fileName) != 0)
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     return attributes;
 }
 
@@ -1580,6 +1617,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         return INVALID_HANDLE_VALUE;
     if (target.isStream())
         return failHandle(ERROR_NOT_SUPPORTED);
+    if ((flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) && isSymbolicLink(target))
+        return openLinkItself(fileName, target, request);
     struct stat status;
     if (statusOf(target, true, &status) != 0) {
         if (errno != ENOENT)
@@ -1642,6 +1681,35 @@ BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize)
     if (fstat(open.fd, &status) != 0)
         return fail(zqWin32ErrorFromErrno(errno));
     fileSize->QuadPart = S_ISREG(status.st_mode) ? static_cast<LONGLONG>(status.st_size) : 0;
+    return TRUE;
+}
+
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS informationClass,
+                                  LPVOID information, DWORD bufferSize)
+{
+    OpenFile open;
+    if (!findOpenFile("GetFileInformationByHandleEx", file, &open))
+        return FALSE;
+    if (informationClass != FileAttributeTagInfo)
+        return fail(ERROR_INVALID_PARAMETER);
+    if (!information || bufferSize < sizeof(FILE_ATTRIBUTE_TAG_INFO))
+        return fail(ERROR_BAD_LENGTH);
+    if (!open.mayReadAttributes)
+        return fail(ERROR_ACCESS_DENIED);
+    FileDescription description;
+    if (!ZqStandin::describeFile(open.fd, "", AT_EMPTY_PATH, &description))
+        return fail(zqWin32ErrorFromErrno(errno));
+    auto *tagInfo = static_cast<FILE_ATTRIBUTE_TAG_INFO *>(information);
+    if (!open.linkPath.empty()) {
+        // The descriptor of a link cannot be followed to tell a folder link from a file link.
+        tagInfo->FileAttributes = ZqStandin::linkAttributes(AT_FDCWD, open.linkPath.c_str());
+        tagInfo->ReparseTag = IO_REPARSE_TAG_SYMLINK;
+        return TRUE;
+    }
+    tagInfo->FileAttributes = description.attributes;
+    tagInfo->ReparseTag = zqFaults::presentedReparseTag(open.windowsPath.c_str());
+    if (tagInfo->ReparseTag != 0)
+        tagInfo->FileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     return TRUE;
 }
 

@@ -91,7 +91,10 @@ BOOL RemoveDirectoryW(LPCWSTR pathName);
 // flagsAndAttributes makes a created file read-only. A folder opens only with
 // FILE_FLAG_BACKUP_SEMANTICS (else ERROR_ACCESS_DENIED). CREATE_ALWAYS and OPEN_ALWAYS set the last
 // error to ERROR_ALREADY_EXISTS when the file was there, to 0 otherwise. Streams are not opened
-// here (ERROR_NOT_SUPPORTED).
+// here (ERROR_NOT_SUPPORTED). FILE_FLAG_OPEN_REPARSE_POINT opens a symbolic link itself, not what
+// it leads to (a link to a folder, as a folder, only with FILE_FLAG_BACKUP_SEMANTICS); such a
+// handle carries no data, and a disposition that would cut the link to nothing is refused with
+// ERROR_ACCESS_DENIED.
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
@@ -107,6 +110,14 @@ BOOL SetFileTime(HANDLE file, const FILETIME *creationTime, const FILETIME *last
 
 // A folder's size is 0.
 BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize);
+
+// FileAttributeTagInfo alone (another class is ERROR_INVALID_PARAMETER): the attributes as
+// GetFileAttributesW reads them and the reparse tag, IO_REPARSE_TAG_SYMLINK for a link opened as
+// itself, the test seam's tag for an entry it presents as a reparse point (faults.h), else 0. A
+// buffer smaller than FILE_ATTRIBUTE_TAG_INFO is ERROR_BAD_LENGTH (24); a handle opened without
+// FILE_READ_ATTRIBUTES (or generic read, execute or all) ERROR_ACCESS_DENIED.
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS informationClass,
+                                  LPVOID information, DWORD bufferSize);
 
 // Closes handles of CreateFileW. INVALID_HANDLE_VALUE, which Windows reads as the current process,
 // succeeds; any other value gives ERROR_INVALID_HANDLE.

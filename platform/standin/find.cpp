@@ -151,6 +151,7 @@ struct Search
     std::string names;
     size_t next = 0;
     std::u16string windowsPattern;
+    std::u16string windowsFolder; // the pattern without its last name, as the caller wrote it
 
     ~Search()
     {
@@ -221,6 +222,18 @@ void fillFindData(const char *name, size_t length, const ZqStandin::FileDescript
     data->cAlternateFileName[0] = 0;
 }
 
+// A kind of reparse point that the host cannot make, as the test seam presents it.
+void presentReparsePoint(const Search &search, LPWIN32_FIND_DATAW data)
+{
+    if (data->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return;
+    const DWORD tag = zqFaults::presentedReparseTag(search.windowsFolder.c_str(), data->cFileName);
+    if (tag != 0) {
+        data->dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+        data->dwReserved0 = tag;
+    }
+}
+
 // An entry that is gone by the time the search reaches it is passed over.
 bool nextEntry(Search *search, LPWIN32_FIND_DATAW data)
 {
@@ -231,6 +244,7 @@ bool nextEntry(Search *search, LPWIN32_FIND_DATAW data)
         ZqStandin::FileDescription description;
         if (ZqStandin::describeFile(search->folder, name, AT_SYMLINK_NOFOLLOW, &description)) {
             fillFindData(name, length, description, data);
+            presentReparsePoint(*search, data);
             return true;
         }
     }
@@ -286,6 +300,8 @@ HANDLE startSearch(LPCWSTR fileName, LPWIN32_FIND_DATAW data, bool caseSensitive
     if (search->folder < 0)
         return failHandle(folderError(errno, folder));
     search->windowsPattern = fileName;
+    search->windowsFolder =
+            search->windowsPattern.substr(0, search->windowsPattern.size() - pattern.name.size());
     const bool withDots = !pattern.folderIsRoot && folder != "/";
     if (!collectNames(search->folder, NameMatcher(pattern.name, caseSensitive), withDots,
                       &search->names))

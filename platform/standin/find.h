@@ -9,8 +9,9 @@
 // The folder's names are read once, when the search starts; each entry is described when
 // FindNextFileW reaches it, so an entry deleted meanwhile is left out and never ends the listing.
 // Names longer than cFileName holds are left out. Entries are filled as GetFileAttributesW reads
-// them (see fileStatus.h), the size split into its high and low halves, a symbolic link's reparse
-// tag in dwReserved0, and cAlternateFileName empty.
+// them (see fileStatus.h), the size split into its high and low halves, the reparse tag in
+// dwReserved0 (IO_REPARSE_TAG_SYMLINK for a symbolic link, the test seam's tag for an entry it
+// presents as a reparse point, 0 for any other entry), and cAlternateFileName empty.
 //
 // Errors: ERROR_FILE_NOT_FOUND when nothing matches in an existing folder (or the last name is
 // empty), ERROR_PATH_NOT_FOUND for a missing folder, ERROR_DIRECTORY when the folder is a file,
@@ -45,8 +46,6 @@ enum FINDEX_SEARCH_OPS {
 
 constexpr DWORD FIND_FIRST_EX_CASE_SENSITIVE = 0x00000001;
 constexpr DWORD FIND_FIRST_EX_LARGE_FETCH = 0x00000002;
-
-constexpr DWORD IO_REPARSE_TAG_SYMLINK = 0xA000000C;
 
 // The standard and the basic level are the same here; FindExSearchLimitToDirectories is a hint
 // that lists everything, as on most Windows file systems. Another level or search, a filter, or

@@ -42,6 +42,8 @@ private slots:
     void failedCopyLeavesThePristineCopyOld_data();
     void failedCopyLeavesThePristineCopyOld();
     void copyBrokenOffKeepsTheInstalledProgram();
+    void reparsePointsOfWindowsOwnAreUpdated_data();
+    void reparsePointsOfWindowsOwnAreUpdated();
 };
 
 void tst_copyPhase_standin::init()
@@ -232,6 +234,34 @@ void tst_copyPhase_standin::copyBrokenOffKeepsTheInstalledProgram()
     QCOMPARE(rootContents("bin\\win64\\tool.exe"), QByteArray("old tool"));
     QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/bin/win64/tool")),
              QStringList{ "root/bin/win64/tool.exe" });
+}
+
+// File servers keep deduplicated files and cloud files' placeholders as reparse points; they are
+// the installation's files and folders all the same, not links out of the root.
+void tst_copyPhase_standin::reparsePointsOfWindowsOwnAreUpdated_data()
+{
+    QTest::addColumn<QString>("presented");
+    QTest::addColumn<uint>("reparseTag");
+
+    QTest::newRow("deduplicated file")
+            << "root\\bin\\win64\\tool.dll" << uint(IO_REPARSE_TAG_DEDUP);
+    QTest::newRow("cloud file's placeholder")
+            << "root\\bin\\win64\\tool.dll" << uint(IO_REPARSE_TAG_CLOUD);
+    QTest::newRow("folder of cloud files") << "root\\bin" << uint(IO_REPARSE_TAG_CLOUD);
+}
+
+void tst_copyPhase_standin::reparsePointsOfWindowsOwnAreUpdated()
+{
+    QFETCH(QString, presented);
+    QFETCH(uint, reparseTag);
+    QVERIFY(m_tree->makeFile("root\\bin\\win64\\tool.dll", "old"));
+    m_package->copy("bin/win64/tool.dll", "new");
+    QVERIFY(readPackage());
+
+    zqFaults::presentAsReparsePoint(presented.toStdU16String(), reparseTag);
+    QVERIFY(copyPhase());
+    QCOMPARE(rootContents("bin\\win64\\tool.dll"), QByteArray("new"));
+    QCOMPARE(m_engine->notUpdatedHtml, QString());
 }
 
 QTEST_GUILESS_MAIN(tst_copyPhase_standin)

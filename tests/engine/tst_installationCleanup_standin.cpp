@@ -1,5 +1,6 @@
-// The clean-up and the removal where Windows refuses, through the fault seam, and where symbolic
-// links inside the root lead out of it. Links stay here: Wine cannot make them.
+// The clean-up and the removal where Windows refuses, through the fault seam, where symbolic links
+// inside the root lead out of it, and where files and folders are reparse points that only Windows
+// makes. Links stay here: Wine cannot make them.
 #include "engine/copyPhase.h"
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
@@ -26,6 +27,7 @@ private slots:
     void listedFolderThatCannotBeRemoved();
     void linksLeadingOutOfTheRoot_data();
     void linksLeadingOutOfTheRoot();
+    void reparsePointsOfWindowsOwnAreCleaned();
 
 private:
     zqRunPaths paths() const;
@@ -170,6 +172,23 @@ void tst_installationCleanup_standin::linksLeadingOutOfTheRoot()
     // The dump files are deleted one by one, and a link among them is left as it is.
     if (!clearLogFiles)
         QVERIFY(m_root->isLink(QStringLiteral("sub/log/linked.dmp")));
+}
+
+// A deduplicated dump file and a folder of cloud files are the installation's own, not links.
+void tst_installationCleanup_standin::reparsePointsOfWindowsOwnAreCleaned()
+{
+    QVERIFY(m_root->tree.makeFile(QStringLiteral("sub\\log\\crash.dmp"), "dump"));
+    QVERIFY(m_root->tree.makeFile(QStringLiteral("plugins\\_zq_original\\cloud\\a.cfg"), "cfg"));
+    zqFaults::presentAsReparsePoint(u"sub\\log\\crash.dmp", IO_REPARSE_TAG_DEDUP);
+    zqFaults::presentAsReparsePoint(u"plugins\\_zq_original\\cloud", IO_REPARSE_TAG_CLOUD);
+    m_root->engine.clearLogFiles = false;
+
+    QStringList log;
+    const zqRunPaths runPaths = paths();
+    loggedStep(
+            &m_root->engine, [&] { m_root->engine.cleanUpInstallation(runPaths); }, &log);
+    QVERIFY(!m_root->tree.exists(QStringLiteral("sub\\log\\crash.dmp")));
+    QVERIFY(!m_root->tree.exists(QStringLiteral("plugins\\_zq_original\\cloud")));
 }
 
 QTEST_GUILESS_MAIN(tst_installationCleanup_standin)

@@ -31,3 +31,35 @@ inline StreamOpen tryOpen(const WideString &path, const WCHAR *mode)
         fclose(stream);
     return open;
 }
+
+// What GetFileInformationByHandleEx tells of an entry's kind, and the last error when it does not.
+struct TagAnswer
+{
+    bool answered = false;
+    DWORD error = 0;
+    FILE_ATTRIBUTE_TAG_INFO information = { 0, 0 };
+};
+
+// Opened with flags as CreateFileW takes them; the program opens an entry for its tag as
+// entryItself does: the entry itself, a folder as well as a file.
+constexpr DWORD entryItself = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
+
+inline TagAnswer tagOf(const WideString &path, DWORD flags = entryItself,
+                       DWORD access = FILE_READ_ATTRIBUTES,
+                       FILE_INFO_BY_HANDLE_CLASS informationClass = FileAttributeTagInfo,
+                       DWORD bufferSize = sizeof(FILE_ATTRIBUTE_TAG_INFO))
+{
+    TagAnswer answer;
+    const HANDLE entry = CreateFileW(path.c_str(), access,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, flags, nullptr);
+    if (entry == INVALID_HANDLE_VALUE) {
+        answer.error = GetLastError();
+        return answer;
+    }
+    answer.answered = GetFileInformationByHandleEx(entry, informationClass, &answer.information,
+                                                   bufferSize) != FALSE;
+    answer.error = answer.answered ? 0 : GetLastError();
+    CloseHandle(entry);
+    return answer;
+}

@@ -2,6 +2,7 @@
 // symbolic links, other file systems, the holds of files in use, the environment, and the fault
 // seam that tests reach failures through. Built only where the stand-in is.
 #include "fileCalls.h"
+#include "hostLinks.h"
 #include "platform/standin/faults.h"
 #include "platform/win32.h"
 #include "scratchFolder.h"
@@ -218,15 +219,11 @@ ZQ_TEST(streamsWhereTheFileSystemKeepsNoAttributesAreNotSupported)
 
 ZQ_TEST(symbolicLinksAreReparsePoints)
 {
-    ScratchFolder scratch;
-    CHECK(scratch.makeFile(ZQ_W("file.txt"), "data"));
-    CHECK(scratch.makeFolder(ZQ_W("folder")));
-    const std::string host = hostPathOf(scratch.path());
-    CHECK(symlink("file.txt", (host + "/fileLink").c_str()) == 0);
-    CHECK(symlink("folder", (host + "/folderLink").c_str()) == 0);
-
-    const WideString fileLink = scratch.path(ZQ_W("fileLink"));
-    const WideString folderLink = scratch.path(ZQ_W("folderLink"));
+    const LinkedScratch links;
+    CHECK(links.made);
+    const ScratchFolder &scratch = links.scratch;
+    const WideString &fileLink = links.fileLink;
+    const WideString &folderLink = links.folderLink;
     CHECK_EQUAL(GetFileAttributesW(fileLink.c_str()), FILE_ATTRIBUTE_REPARSE_POINT);
     CHECK_EQUAL(GetFileAttributesW(folderLink.c_str()),
                 FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);

@@ -323,7 +323,7 @@ void tst_directoryLister::sizeAndTime()
         QVERIFY(lister.next());
         QCOMPARE(lister.size(), qint64(1234));
         QCOMPARE(lister.fileTime().seconds, written.toSecsSinceEpoch());
-        QVERIFY(!lister.isReparsePoint());
+        QVERIFY(!lister.isLink());
     }
 }
 

@@ -1,5 +1,7 @@
-// Listings that only the stand-in's host can hold: names that differ only in case, and symbolic
-// links made as the host makes them.
+// Listings that only the stand-in's host can hold: names that differ only in case, symbolic
+// links made as the host makes them, and the reparse points that only Windows makes, as the
+// stand-in's test seam presents them.
+#include "platform/standin/faults.h"
 #include "shared/CDirectoryLister.h"
 #include "support/fileTree.h"
 
@@ -10,11 +12,20 @@ class tst_directoryLister_standin : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
+
     void sortsByCase_data();
     void sortsByCase();
     void linksReportedAsThemselves_data();
     void linksReportedAsThemselves();
+    void otherReparsePointsAreWhatTheyShow_data();
+    void otherReparsePointsAreWhatTheyShow();
 };
+
+void tst_directoryLister_standin::cleanup()
+{
+    zqFaults::clear();
+}
 
 void tst_directoryLister_standin::sortsByCase_data()
 {
@@ -75,13 +86,52 @@ void tst_directoryLister_standin::linksReportedAsThemselves()
         lister.open(tree.path("listed"), true, collectFirst, false, false);
         QVERIFY(lister.next());
         QCOMPARE(lister.name(), QStringLiteral("link"));
-        QVERIFY(lister.isReparsePoint());
+        QVERIFY(lister.isLink());
         QVERIFY(lister.attributes() & FILE_ATTRIBUTE_REPARSE_POINT);
         QCOMPARE(lister.isDir(), isDir);
         QCOMPARE(bool(lister.attributes() & FILE_ATTRIBUTE_DIRECTORY), isDir);
         // The link's own size, not its file's.
         QCOMPARE(lister.size(), qint64(0));
         QVERIFY(!lister.next());
+    }
+}
+
+// A deduplicated file or a cloud file's placeholder carries the reparse attribute, but is no link.
+void tst_directoryLister_standin::otherReparsePointsAreWhatTheyShow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<uint>("reparseTag");
+    QTest::addColumn<bool>("isDir");
+
+    QTest::newRow("deduplicated file") << "file.bin" << uint(IO_REPARSE_TAG_DEDUP) << false;
+    QTest::newRow("cloud file's placeholder") << "file.bin" << uint(IO_REPARSE_TAG_CLOUD) << false;
+    QTest::newRow("folder of cloud files") << "folder" << uint(IO_REPARSE_TAG_CLOUD) << true;
+}
+
+void tst_directoryLister_standin::otherReparsePointsAreWhatTheyShow()
+{
+    QFETCH(QString, name);
+    QFETCH(uint, reparseTag);
+    QFETCH(bool, isDir);
+    FileTree tree;
+    QVERIFY(tree.isValid());
+    QVERIFY(tree.makeFile("listed/file.bin", "data"));
+    QVERIFY(tree.makeFolder("listed/folder"));
+    zqFaults::presentAsReparsePoint(("listed\\" + name).toStdU16String(), reparseTag);
+
+    for (bool collectFirst : { false, true }) {
+        CDirectoryLister lister;
+        lister.open(tree.path("listed"), true, collectFirst, true, false);
+        QVERIFY(lister.next());
+        QCOMPARE(lister.name(), QStringLiteral("file.bin"));
+        QCOMPARE(bool(lister.attributes() & FILE_ATTRIBUTE_REPARSE_POINT), !isDir);
+        QVERIFY(!lister.isLink());
+        QCOMPARE(lister.size(), qint64(4));
+        QVERIFY(lister.next());
+        QCOMPARE(lister.name(), QStringLiteral("folder"));
+        QCOMPARE(bool(lister.attributes() & FILE_ATTRIBUTE_REPARSE_POINT), isDir);
+        QVERIFY(!lister.isLink());
+        QVERIFY(lister.isDir());
     }
 }
 

@@ -66,6 +66,8 @@ private slots:
     void fileInfoOfFile();
     void fileInfoOfAbsentFile_data();
     void fileInfoOfAbsentFile();
+    void linksByKind_data();
+    void linksByKind();
 
     void deleteMissingFile();
     void deleteReadOnlyFile();
@@ -184,6 +186,43 @@ void tst_fileOperations::fileInfoOfAbsentFile()
     QVERIFY(!fileInfo(m_tree->path(path), &time, &size));
     QCOMPARE(time.seconds, qint64(0));
     QCOMPARE(size, qint64(0));
+}
+
+// Only symbolic links and junctions lead elsewhere; a deduplicated file or a cloud file's
+// placeholder is a reparse point of Windows' own keeping. A tag counts only with the attribute.
+void tst_fileOperations::linksByKind_data()
+{
+    QTest::addColumn<uint>("attributes");
+    QTest::addColumn<uint>("reparseTag");
+    QTest::addColumn<bool>("isLink");
+
+    const uint reparsePoint = FILE_ATTRIBUTE_REPARSE_POINT;
+    const uint folder = FILE_ATTRIBUTE_DIRECTORY;
+    const uint file = FILE_ATTRIBUTE_ARCHIVE;
+    QTest::newRow("symbolic link to a file")
+            << (reparsePoint | file) << uint(IO_REPARSE_TAG_SYMLINK) << true;
+    QTest::newRow("symbolic link to a folder")
+            << (reparsePoint | folder) << uint(IO_REPARSE_TAG_SYMLINK) << true;
+    QTest::newRow("junction") << (reparsePoint | folder) << uint(IO_REPARSE_TAG_MOUNT_POINT)
+                              << true;
+    QTest::newRow("deduplicated file")
+            << (reparsePoint | file) << uint(IO_REPARSE_TAG_DEDUP) << false;
+    QTest::newRow("cloud file's placeholder")
+            << (reparsePoint | file) << uint(IO_REPARSE_TAG_CLOUD) << false;
+    QTest::newRow("cloud folder") << (reparsePoint | folder) << uint(IO_REPARSE_TAG_CLOUD) << false;
+    QTest::newRow("link tag without the attribute")
+            << file << uint(IO_REPARSE_TAG_SYMLINK) << false;
+    QTest::newRow("nothing there")
+            << uint(INVALID_FILE_ATTRIBUTES) << uint(IO_REPARSE_TAG_SYMLINK) << false;
+}
+
+void tst_fileOperations::linksByKind()
+{
+    QFETCH(uint, attributes);
+    QFETCH(uint, reparseTag);
+    QFETCH(bool, isLink);
+
+    QCOMPARE(zqFileOperations::isLink(attributes, reparseTag), isLink);
 }
 
 void tst_fileOperations::deleteMissingFile()
