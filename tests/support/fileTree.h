@@ -1,5 +1,6 @@
 // A small folder tree for tests, built in code inside a QTemporaryDir and named by Windows paths,
-// as the program names them. Relative names may use '/' or '\'.
+// as the program names them. Relative names may use '/' or '\'. The folder is a local temporary
+// one, or one of its own inside a given Windows folder such as a network share.
 #pragma once
 
 #include "platform/win32.h"
@@ -17,10 +18,23 @@
 class FileTree
 {
 public:
+    FileTree() = default;
+
+    // windowsParent: without a final '\'.
+    explicit FileTree(const QString &windowsParent)
+        : m_folder(hostPath(windowsParent + QStringLiteral("\\zqtest-XXXXXX")))
+        , m_windowsParent(windowsParent)
+    {}
+
     bool isValid() const { return m_folder.isValid(); }
 
     // The tree's own folder, without a trailing '\'.
-    QString root() const { return QString(m_folder.path()).replace(QLatin1Char('/'), backslash()); }
+    QString root() const
+    {
+        if (!m_windowsParent.isEmpty())
+            return m_windowsParent + backslash() + QFileInfo(m_folder.path()).fileName();
+        return QString(m_folder.path()).replace(QLatin1Char('/'), backslash());
+    }
 
     QString path(const QString &relative) const
     {
@@ -114,4 +128,5 @@ private:
     static QChar backslash() { return QLatin1Char('\\'); }
 
     QTemporaryDir m_folder;
+    QString m_windowsParent;
 };
