@@ -12,28 +12,47 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 class FileTree
 {
 public:
-    FileTree() = default;
-
-    // windowsParent: without a final '\'.
-    explicit FileTree(const QString &windowsParent)
-        : m_folder(hostPath(windowsParent + QStringLiteral("\\zqtest-XXXXXX")))
-        , m_windowsParent(windowsParent)
+    FileTree()
+        : m_local(std::make_unique<QTemporaryDir>())
     {}
 
-    bool isValid() const { return m_folder.isValid(); }
+    // A folder of its own in windowsParent (without a final '\'), removed with the tree. Made here:
+    // under Wine a QTemporaryDir cannot make one on a network share.
+    explicit FileTree(const QString &windowsParent)
+    {
+        for (int attempt = 0; attempt < 100 && m_madeRoot.isEmpty(); ++attempt) {
+            const QString candidate = windowsParent + QStringLiteral("\\zqtest-") +
+                                      QString::number(QRandomGenerator::global()->generate64(), 36);
+            if (QDir().mkdir(hostPath(candidate)))
+                m_madeRoot = candidate;
+        }
+    }
+
+    ~FileTree()
+    {
+        if (!m_madeRoot.isEmpty())
+            QDir(hostPath(m_madeRoot)).removeRecursively();
+    }
+
+    FileTree(const FileTree &) = delete;
+    FileTree &operator=(const FileTree &) = delete;
+
+    bool isValid() const { return m_local ? m_local->isValid() : !m_madeRoot.isEmpty(); }
 
     // The tree's own folder, without a trailing '\'.
     QString root() const
     {
-        if (!m_windowsParent.isEmpty())
-            return m_windowsParent + backslash() + QFileInfo(m_folder.path()).fileName();
-        return QString(m_folder.path()).replace(QLatin1Char('/'), backslash());
+        return m_local ? QString(m_local->path()).replace(QLatin1Char('/'), backslash())
+                       : m_madeRoot;
     }
 
     QString path(const QString &relative) const
@@ -127,6 +146,6 @@ public:
 private:
     static QChar backslash() { return QLatin1Char('\\'); }
 
-    QTemporaryDir m_folder;
-    QString m_windowsParent;
+    std::unique_ptr<QTemporaryDir> m_local;
+    QString m_madeRoot;
 };
