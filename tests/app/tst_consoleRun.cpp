@@ -173,9 +173,9 @@ void tst_consoleRun::freshInstall_data()
     QTest::newRow("rooted package folder") << "root" << 0 << Form::Network << Form::Rooted;
     QTest::newRow("root named in Japanese")
             << QStringLiteral("日本\\ルート") << 0 << Form::Network << Form::Network;
-    // The root's own folders just under and just over the length that CreateDirectoryW takes
-    // without the long-path prefix; every file beyond the length that needs it.
-    QTest::newRow("root of 243 characters") << QString() << 243 << Form::Network << Form::Network;
+    // The root's folders "bin", "sub" and "help" of 248 and 249 characters, which CreateDirectoryW
+    // refuses without the long-path prefix that comes at 250; a root that needs the prefix itself.
+    QTest::newRow("root of 245 characters") << QString() << 245 << Form::Network << Form::Network;
     QTest::newRow("root of 290 characters") << QString() << 290 << Form::Network << Form::Local;
 }
 
@@ -224,6 +224,7 @@ void tst_consoleRun::exampleUpdate()
     const QString update = examplePackage("package-update", form);
     ProgramRun result = runConsoleOn(program, root, install);
     QVERIFY(result.finished);
+    QVERIFY2(result.out.endsWith(runDone()), result.out.constData());
     QCOMPARE(result.exitCode, 0);
 
     QVERIFY(writeFileAt(root + "lx__zqControl.sh", "setenv ZQ_ROOT \"/mnt/farm/zq/\"\n"));
