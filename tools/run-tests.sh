@@ -58,9 +58,19 @@ windows_under_wine() {
     wineserver -p 2>/dev/null || true # one may already serve this prefix
     wineboot -i >/dev/null 2>&1 || true
     trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+    link_test_share
     build_and_test build-win/program -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
         -DCMAKE_PREFIX_PATH="$qt"
     windows_screenshots
+}
+
+# The network share \\farm\zq of the end-to-end tests (tests/support/testShare.h): Wine reaches
+# \\server\share\ as the folder that $WINEPREFIX/dosdevices/unc/server/share links to. Every test
+# case works in a folder of its own there and removes it, so the folder starts empty each run.
+link_test_share() {
+    local share=$top/build-win/share
+    rm -rf "$share" && mkdir -p "$share" "$WINEPREFIX/dosdevices/unc/farm"
+    ln -sfn "$share" "$WINEPREFIX/dosdevices/unc/farm/zq"
 }
 
 # The wizard of the Windows build drawn by Qt's Windows platform plug-in, on a virtual X display:

@@ -1,18 +1,15 @@
 // Whole runs of the console program on a root that the stand-in maps as the network share
-// \\farm\zq: fresh installs, updates with a farm server answering, simulate mode, the failures that
-// end a run, and links that lead out of the root. Every update waits out the engine's real pauses,
-// so each test makes as few runs as it can and checks much in each.
+// \\farm\zq: an update over a worked-in installation, the failures that end a run, and links that
+// lead out of the root (the runs that both builds make are in tst_consoleRun.cpp). Every update
+// waits out the engine's real pauses, so each test makes as few runs as it can and checks much in
+// each.
 #include "platform/win32.h"
-#include "shared/CTimeValue.h"
-#include "shared/paths.h"
-#include "support/farmServer.h"
+#include "support/consoleRun.h"
+#include "support/downloadMark.h"
 #include "support/fileTree.h"
-#include "support/packageBuilder.h"
-#include "support/programRun.h"
 
 #include <QtTest>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -21,53 +18,11 @@ using namespace zqTestFixtures;
 namespace {
 
 const QString program = QFileInfo(QStringLiteral(ZQSETUP_EXE)).absoluteFilePath();
-const QString examples = QFileInfo(QStringLiteral(ZQ_EXAMPLES_FOLDER)).absoluteFilePath();
 const QString share = QStringLiteral("\\\\farm\\zq\\");
-const QByteArray runDone = "\nInstallation Done.\n";
-const QString zoneStream = QStringLiteral(":Zone.Identifier");
-
-// What "zqs.dat" says each file of a package must hold: its path and its checksum.
-QList<QPair<QString, quint32>> checkedFilesOf(const QString &packageFolder)
-{
-    QList<QPair<QString, quint32>> files;
-    QFile list(hostPath(packageFolder + QStringLiteral("zqs.dat")));
-    if (!list.open(QIODevice::ReadOnly))
-        return files;
-    for (const QByteArray &line : list.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.trimmed().split(';');
-        if (fields.size() == 3 && fields.at(0) == "Copy=0") {
-            const quint32 crc = static_cast<quint32>(fields.at(2).toLongLong(nullptr, 16));
-            files.append({ windowsRelative(fields.at(1)), crc });
-        }
-    }
-    return files;
-}
-
-QByteArray fileBytes(const QString &windowsPath)
-{
-    QFile file(hostPath(windowsPath));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool markAsDownloaded(const QString &path)
-{
-    FILE *file = nullptr;
-    if (_wfopen_s(&file, FileTree::windowsText(path + zoneStream), ZQ_W("wb")) != 0 || !file)
-        return false;
-    const bool written = fputs("[ZoneTransfer]\r\nZoneId=3\r\n", file) >= 0;
-    return fclose(file) == 0 && written;
-}
-
-bool isMarked(const QString &path)
-{
-    return GetFileAttributesW(FileTree::windowsText(path + zoneStream)) != INVALID_FILE_ATTRIBUTES;
-}
 
 QByteArray reportOf(const FileTree &tree)
 {
-    const QString name = QStringLiteral("share/UpdateInfo_") + CTimeValue(true).toDateText() +
-                         QStringLiteral(".htm");
-    return tree.contents(name);
+    return tree.contents(QStringLiteral("share/") + reportName());
 }
 
 } // namespace
@@ -80,9 +35,7 @@ private slots:
     void init();
     void cleanup();
 
-    void exampleInstallAndUpdate();
     void updateKeepsCustomisedFilesAndClearsOut();
-    void simulatedUpdateChangesOnlyFoldersCommandAndReport();
     void failedUpdateMovesTheProgramsBack_data();
     void failedUpdateMovesTheProgramsBack();
     void linksLeadingOutOfTheRootSurviveAnUpdate();
@@ -91,8 +44,6 @@ private:
     ProgramRun runConsole(const QString &packageFolder, const QStringList &arguments = {});
     ProgramRun runUpdate(const QString &packageFolder, const QStringList &arguments = {},
                          const std::function<void()> &afterShutdownRequest = {});
-    bool everyFileMatchesItsChecksum(const QString &packageFolder,
-                                     const QStringList &except = {}) const;
     bool makeOutsideLink(const QString &shareRelative, const QString &outsideRelative) const;
     bool isLink(const QString &relative) const
     {
@@ -131,54 +82,17 @@ ProgramRun tst_consoleRun_standin::runConsole(const QString &packageFolder,
     QProcessEnvironment environment = environmentWithoutRoot();
     environment.insert(zqShareMapVariable,
                        QStringLiteral("\\\\farm\\zq=%1").arg(hostPath(m_tree->path("share"))));
-    environment.insert(QStringLiteral("ZQ_ROOT"), share);
-    return runProgram(program,
-                      QStringList{ "-console", "-db", packageFolder, "-zqRoot", share } + arguments,
-                      environment);
+    return runConsoleOn(program, share, packageFolder, arguments, environment);
 }
 
-// With the farm server answering at once. afterShutdownRequest, when given, runs on a thread of
-// its own once the server has taken the request: the engine is then waiting, its package checked.
+// With the farm server answering at once.
 ProgramRun tst_consoleRun_standin::runUpdate(const QString &packageFolder,
                                              const QStringList &arguments,
                                              const std::function<void()> &afterShutdownRequest)
 {
-    if (!m_tree->makeFolder("share/autoload"))
-        return ProgramRun();
-    FarmServerThread serverThread(m_server.get());
-    serverThread.start();
-    std::atomic<bool> finished{ false };
-    std::unique_ptr<QThread> meanwhile(QThread::create([&] {
-        while (!finished && m_server->shutdownRequests() == 0)
-            QThread::msleep(5);
-        if (!finished && afterShutdownRequest)
-            afterShutdownRequest();
-    }));
-    meanwhile->start();
-    const ProgramRun result = runConsole(packageFolder, arguments);
-    finished = true;
-    meanwhile->wait();
-    serverThread.stop();
-    // The restart request is the run's last file: it may have come after the server's last look.
-    m_server->serviceOnce();
-    return result;
-}
-
-bool tst_consoleRun_standin::everyFileMatchesItsChecksum(const QString &packageFolder,
-                                                         const QStringList &except) const
-{
-    const auto files = checkedFilesOf(packageFolder);
-    if (files.isEmpty())
-        return false;
-    for (const auto &file : files) {
-        if (except.contains(file.first))
-            continue;
-        if (checksumOf(m_tree->contents(QStringLiteral("share\\") + file.first)) != file.second) {
-            qWarning("%s does not match its checksum", qPrintable(file.first));
-            return false;
-        }
-    }
-    return true;
+    return runServed(
+            m_server.get(), [&] { return runConsole(packageFolder, arguments); },
+            afterShutdownRequest);
 }
 
 bool tst_consoleRun_standin::makeOutsideLink(const QString &shareRelative,
@@ -197,48 +111,6 @@ bool tst_consoleRun_standin::writeInstallation() const
            m_tree->makeFile("share/sub/cfg_global/zq_original/globalconfig.ini", "global v1") &&
            m_tree->makeFile("share/lx__zqControl.sh", "setenv ZQ_ROOT \"/mnt/farm/zq/\"\n") &&
            m_tree->makeFile("share/bin/win64/zqClient.exe", "client v1");
-}
-
-// The README's flow: the example package installed into an empty share, then updated by the
-// example update while an administrator's change and a client's log are in the root.
-void tst_consoleRun_standin::exampleInstallAndUpdate()
-{
-    const QString install = toWindowsSeparators(examples + QStringLiteral("/package-install/"));
-    const QString update = toWindowsSeparators(examples + QStringLiteral("/package-update/"));
-    ProgramRun result = runConsole(install);
-    QVERIFY(result.finished);
-    QCOMPARE(result.exitCode, 0);
-    QVERIFY(result.out.endsWith(runDone));
-    QVERIFY(!result.out.contains("Installation folder is not empty."));
-    QVERIFY(everyFileMatchesItsChecksum(install, { "win__zqControl.bat" }));
-    QVERIFY(m_tree->contents("share/win__zqControl.bat")
-                    .contains("set \"ZQ_ROOT=\\\\farm\\zq\\\""));
-    QVERIFY(!m_tree->exists("share/UpdateInfo_" + CTimeValue(true).toDateText() + ".htm"));
-
-    const QByteArray tuned =
-            m_tree->contents("share/render_apps/_config/E01__Maya.cfg") + "Threads=16\r\n";
-    QVERIFY(m_tree->makeFile("share/render_apps/_config/E01__Maya.cfg", tuned));
-    QVERIFY(m_tree->makeFile("share/sub/log/client01.log", "render log"));
-    QVERIFY(m_tree->makeFile("share/bin/mac64/zqClient.app/Contents/MacOS/old.dylib", "stale"));
-
-    result = runUpdate(update);
-    QVERIFY(result.finished);
-    QCOMPARE(result.exitCode, 0);
-    QVERIFY(result.out.startsWith("Informing ZQ to shutdown service zqClients"));
-    QVERIFY(result.out.endsWith(runDone));
-    QCOMPARE(m_server->shutdownRequests(), 1);
-    QCOMPARE(m_server->restartRequests().size(), 1);
-    const QStringList kept = { "render_apps\\_config\\E01__Maya.cfg", "win__zqControl.bat",
-                               "help\\In-househelppage.html" };
-    QVERIFY(everyFileMatchesItsChecksum(update, kept));
-    QCOMPARE(m_tree->contents("share/render_apps/_config/E01__Maya.cfg"), tuned);
-    QCOMPARE(m_tree->contents("share/render_apps/_config/zq_original/E01__Maya.cfg"),
-             fileBytes(update + "files\\render_apps\\_config\\E01__Maya.cfg"));
-    QCOMPARE(m_tree->contents("share/sub/log/client01.log"), QByteArray("render log"));
-    QVERIFY(!m_tree->exists("share/bin/mac64/zqClient.app/Contents/MacOS/old.dylib"));
-    QVERIFY(!m_tree->exists("share/render_apps/_submitplugins/zqSubmit_Nuke"));
-    QVERIFY(reportOf(*m_tree).contains(
-            "    <li> Not updated: render_apps\\_config\\E01__Maya.cfg </li> \r\n"));
 }
 
 // One update over an installation that users and clients have worked in for a while.
@@ -312,7 +184,7 @@ void tst_consoleRun_standin::updateKeepsCustomisedFilesAndClearsOut()
                                 "Removing files...\nRemoving folders...\n"
                                 "Verify Mac AppBundles...\nCopying new files...\n"
                                 "Set Executable rights\nInforming ZQ to restart\n"));
-    QVERIFY(result.out.endsWith(runDone));
+    QVERIFY(result.out.endsWith(runDone()));
     QCOMPARE(m_server->restartRequests(), QList<QByteArray>{ "RestartClients\r\n\r\n" });
 
     // Customised files, untouched ones and those without a pristine copy yet.
@@ -376,51 +248,6 @@ void tst_consoleRun_standin::updateKeepsCustomisedFilesAndClearsOut()
     QVERIFY(report.endsWith("</body>\r\n</html>\r\n"));
 }
 
-// Nothing of the package is copied or deleted: the folders that the copy needs appear, the write
-// test leaves its files, the server gets its command and the report is written.
-void tst_consoleRun_standin::simulatedUpdateChangesOnlyFoldersCommandAndReport()
-{
-    QVERIFY(writeInstallation());
-    QVERIFY(m_tree->makeFile("share/sub/log/old.dmp", "dump"));
-    QVERIFY(m_tree->makeFile("share/old.txt", "old"));
-    QVERIFY(m_tree->makeFile("share/render_apps/_config/custom.cfg", "threads=16"));
-    QVERIFY(m_tree->makeFile("share/bin/mac64/zqClient.app/Contents/MacOS/old.dylib", "stale"));
-    QVERIFY(m_tree->makeFolder("share/autoload"));
-    m_package->line("Update=1")
-            .remove("old.txt")
-            .copyFolder("sub/new_folder")
-            .copy("bin/win64/zqClient.exe", "client v2")
-            .copy("render_apps/_config/custom.cfg", "custom v2")
-            .copy("bin/new/tool.exe", "tool")
-            .macList("bin/mac64/zqClient.app/Contents/Info.plist\n");
-    QVERIFY(m_package->write());
-    const QStringList before = m_tree->entries();
-    const QByteArray scriptBefore = m_tree->contents("share/lx__zqControl.sh");
-
-    const ProgramRun result = runUpdate(m_package->folder(), { "-simulate" });
-    QVERIFY(result.finished);
-    QCOMPARE(result.exitCode, 0);
-    QVERIFY(result.out.endsWith(runDone));
-    QVERIFY(result.out.contains("verifyMacAppFiles: Would delete file \\\\farm\\zq\\"
-                                "bin/mac64/zqClient.app/Contents/MacOS/old.dylib\n"));
-    QCOMPARE(m_server->shutdownRequests(), 1);
-    QVERIFY(m_server->restartRequests().isEmpty());
-
-    QStringList expected = before;
-    expected << "share/bin/new/"
-             << "share/bin/win64/setupRenameTest.exe"
-             << "share/bin/lx64/setupRenameTest"
-             << "share/render_apps/_config/zq_original/"
-             << "share/sub/new_folder/"
-             << QStringLiteral("share/UpdateInfo_") + CTimeValue(true).toDateText() + ".htm";
-    expected.sort();
-    QCOMPARE(m_tree->entries(), expected);
-    QCOMPARE(m_tree->contents("share/bin/win64/zqClient.exe"), QByteArray("client v1"));
-    QCOMPARE(m_tree->contents("share/render_apps/_config/custom.cfg"), QByteArray("threads=16"));
-    QCOMPARE(m_tree->contents("share/lx__zqControl.sh"), scriptBefore);
-    QVERIFY(!reportOf(*m_tree).contains("Files NOT updated"));
-}
-
 // The first program of the list is renamed before the failure; the run moves it back. The target
 // of a broken copy keeps its old bytes.
 void tst_consoleRun_standin::failedUpdateMovesTheProgramsBack_data()
@@ -473,7 +300,7 @@ void tst_consoleRun_standin::failedUpdateMovesTheProgramsBack()
     QVERIFY(result.finished);
     QVERIFY(isMinusOne(result.exitCode));
     QVERIFY2(result.out.contains(expectedError), result.out.constData());
-    QVERIFY(!result.out.contains(runDone));
+    QVERIFY(!result.out.contains(runDone()));
     QCOMPARE(m_tree->contents("share/bin/win64/zqClient.exe"), QByteArray("client v1"));
     QCOMPARE(m_tree->contents("share/bin/win64/zqServer.exe"), QByteArray("server v1"));
     // The write test's own files stay renamed, as after any run.
@@ -534,7 +361,7 @@ void tst_consoleRun_standin::linksLeadingOutOfTheRootSurviveAnUpdate()
     const ProgramRun result = runUpdate(m_package->folder());
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 0);
-    QVERIFY(result.out.endsWith(runDone));
+    QVERIFY(result.out.endsWith(runDone()));
 
     QCOMPARE(m_tree->entries().filter(QRegularExpression("^outside/")), outsideBefore);
     for (const QString &file : outsideBefore.filter(QRegularExpression("[^/]$")))

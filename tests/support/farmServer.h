@@ -32,6 +32,9 @@ public:
                                                     : root + QStringLiteral("\\autoload\\"))
     {}
 
+    // The "autoload" folder that the server watches, a Windows path with a final '\'.
+    QString folder() const { return m_folder; }
+
     // The answer's three lines, each ended by LF.
     void answer(int clients, int delaySeconds, int clientsApp)
     {

@@ -1,5 +1,6 @@
 // A small folder tree for tests, built in code inside a QTemporaryDir and named by Windows paths,
-// as the program names them. Relative names may use '/' or '\'.
+// as the program names them. Relative names may use '/' or '\'. The folder is a local temporary
+// one, or one of its own inside a given Windows folder such as a network share.
 #pragma once
 
 #include "platform/win32.h"
@@ -12,16 +13,48 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 class FileTree
 {
 public:
-    bool isValid() const { return m_folder.isValid(); }
+    FileTree()
+        : m_local(std::make_unique<QTemporaryDir>())
+    {}
+
+    // A folder of its own in windowsParent (without a final '\'), removed with the tree. Made here:
+    // under Wine a QTemporaryDir cannot make one on a network share.
+    explicit FileTree(const QString &windowsParent)
+    {
+        for (int attempt = 0; attempt < 100 && m_madeRoot.isEmpty(); ++attempt) {
+            const QString candidate = windowsParent + QStringLiteral("\\zqtest-") +
+                                      QString::number(QRandomGenerator::global()->generate64(), 36);
+            if (QDir().mkdir(hostPath(candidate)))
+                m_madeRoot = candidate;
+        }
+    }
+
+    ~FileTree()
+    {
+        if (!m_madeRoot.isEmpty())
+            QDir(hostPath(m_madeRoot)).removeRecursively();
+    }
+
+    FileTree(const FileTree &) = delete;
+    FileTree &operator=(const FileTree &) = delete;
+
+    bool isValid() const { return m_local ? m_local->isValid() : !m_madeRoot.isEmpty(); }
 
     // The tree's own folder, without a trailing '\'.
-    QString root() const { return QString(m_folder.path()).replace(QLatin1Char('/'), backslash()); }
+    QString root() const
+    {
+        return m_local ? QString(m_local->path()).replace(QLatin1Char('/'), backslash())
+                       : m_madeRoot;
+    }
 
     QString path(const QString &relative) const
     {
@@ -120,5 +153,6 @@ public:
 private:
     static QChar backslash() { return QLatin1Char('\\'); }
 
-    QTemporaryDir m_folder;
+    std::unique_ptr<QTemporaryDir> m_local;
+    QString m_madeRoot;
 };
