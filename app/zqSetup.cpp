@@ -83,10 +83,13 @@ void zqSetup::onShowMessageBox(QString message, QString buttonA, QString buttonB
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Setup"), message, QMessageBox::NoButton,
                     this);
+    // Neither button has a role that rejects, so the box has no escape button: Escape or the title
+    // bar's close cannot choose an answer (such as aborting an update and reverting its renames);
+    // only a click does.
     QAbstractButton *first = buttonA.isEmpty() ? box.addButton(QMessageBox::Ok)
-                                               : box.addButton(buttonA, QMessageBox::AcceptRole);
+                                               : box.addButton(buttonA, QMessageBox::ActionRole);
     if (!buttonB.isEmpty())
-        box.addButton(buttonB, QMessageBox::RejectRole);
+        box.addButton(buttonB, QMessageBox::ActionRole);
     box.setDefaultButton(qobject_cast<QPushButton *>(first));
     box.exec();
     if (buttonAClicked)

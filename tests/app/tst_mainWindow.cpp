@@ -68,6 +68,8 @@ private slots:
     void summaryPage();
     void question_data();
     void question();
+    void questionIsAnsweredOnlyByItsButtons_data();
+    void questionIsAnsweredOnlyByItsButtons();
     void logLinesBeforeTheInstallPageAreDropped();
     void installPageRoot_data();
     void installPageRoot();
@@ -354,6 +356,29 @@ void tst_mainWindow::question()
     QTEST(buttons, "buttons");
     QCOMPARE(answer.defaultButtonText(), buttonA.isEmpty() ? QStringLiteral("OK") : buttonA);
     QTEST(firstChosen, "firstChosen");
+}
+
+void tst_mainWindow::questionIsAnsweredOnlyByItsButtons_data()
+{
+    QTest::addColumn<ModalBoxAnswer::Stray>("stray");
+
+    QTest::newRow("Escape") << ModalBoxAnswer::Stray::EscapeKey;
+    QTest::newRow("close request") << ModalBoxAnswer::Stray::CloseRequest;
+}
+
+// The engine asks whether to retry a rename or to abort the update and revert its renames: a
+// stray key or the title bar's close must not choose for the user.
+void tst_mainWindow::questionIsAnsweredOnlyByItsButtons()
+{
+    QFETCH(ModalBoxAnswer::Stray, stray);
+    zqSetup *window = openWindow(writePackage());
+    ModalBoxAnswer answer(QStringLiteral("Retry"), stray);
+    bool retry = false;
+    emit window->engine.showMessageBox(QStringLiteral("Rename failed. Retry?"),
+                                       QStringLiteral("Retry"), QStringLiteral("Abort"), &retry);
+    QVERIFY(answer.openAfterStray());
+    QVERIFY(answer.answered());
+    QVERIFY(retry);
 }
 
 void tst_mainWindow::logLinesBeforeTheInstallPageAreDropped()
