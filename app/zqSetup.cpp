@@ -134,7 +134,23 @@ void zqSetup::nextPage()
         close();
         break;
     }
+    growToFitPage();
     ++pageIndex;
+}
+
+// The page area is at least 1024 x 600, but a page whose widgets need more (the install page with
+// a font larger than the forms were drawn for) would be squeezed in it: the window grows instead.
+// The page's widgets count only once their layout's queued show has run, hence the queued call,
+// and the layouts that those shows asked to be redone are redone before the window is measured.
+void zqSetup::growToFitPage()
+{
+    QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                resize(size().expandedTo(sizeHint()));
+            },
+            Qt::QueuedConnection);
 }
 
 bool zqSetup::startEngine()

@@ -79,6 +79,7 @@ private:
     void showInstallPage();
     void showSummaryPage();
     void centreOnScreen();
+    void growToFitPage();
 
     void updateInstallPage(bool rootOnly);
     void showUpdateTexts();

@@ -4,6 +4,7 @@
 #include "modalBoxes.h"
 #include "shared/paths.h"
 #include "support/packageBuilder.h"
+#include "tools/screenshots/squeezedWidgets.h"
 #include "windowFixture.h"
 
 #include <QtTest>
@@ -47,6 +48,19 @@ void finishRunWithNotes(zqSetup &window)
     window.ui.buttonClose->hide();
 }
 
+// Continue pressed so many times from the start page, with what the user and a run with notes do
+// on the way.
+void walkPages(zqSetup &window, int presses)
+{
+    for (int press = 0; press < presses; ++press) {
+        if (window.pageIndex == 2)
+            accept(window);
+        if (window.pageIndex == 4)
+            finishRunWithNotes(window);
+        pressContinue(window);
+    }
+}
+
 } // namespace
 
 class tst_mainWindow : public QObject, private WindowFixture
@@ -60,6 +74,8 @@ private slots:
     void formsNameTheirWidgets();
     void pageFlow_data();
     void pageFlow();
+    void pagesWithALargerFontAreNotSqueezed_data();
+    void pagesWithALargerFontAreNotSqueezed();
     void engineStartFailureKeepsTheStartPage();
     void licenceNeedsAcceptance();
     void informationFile_data();
@@ -179,13 +195,7 @@ void tst_mainWindow::pageFlow()
 {
     QFETCH(int, presses);
     zqSetup *window = openWindow(writePackage());
-    for (int press = 0; press < presses; ++press) {
-        if (window->pageIndex == 2)
-            accept(*window);
-        if (window->pageIndex == 4)
-            finishRunWithNotes(*window);
-        pressContinue(*window);
-    }
+    walkPages(*window, presses);
     QTEST(shownPage(*window), "page");
     QTEST(window->pageIndex, "pageIndex");
     QTEST(window->ui.buttonContinue->isVisible(), "continueVisible");
@@ -199,6 +209,34 @@ void tst_mainWindow::pageFlow()
         QCOMPARE(window->ui.labelInfo->text(),
                  QStringLiteral("Vantoq ver 9.1.0 \n") + path(QStringLiteral("package\\zqs.dat")));
     }
+}
+
+void tst_mainWindow::pagesWithALargerFontAreNotSqueezed_data()
+{
+    QTest::addColumn<int>("presses");
+
+    QTest::newRow("start page") << 0;
+    QTest::newRow("licence page") << 1;
+    QTest::newRow("information page") << 2;
+    QTest::newRow("install page") << 3;
+    QTest::newRow("summary page") << 4;
+}
+
+// The forms were drawn for a small font; with a larger one the install page needs more than the
+// page area's 600 pixels, and the window must grow rather than squeeze its widgets.
+void tst_mainWindow::pagesWithALargerFontAreNotSqueezed()
+{
+    QFETCH(int, presses);
+    const QFont font = QApplication::font();
+    QFont larger = font;
+    larger.setPointSize(12);
+    QApplication::setFont(larger);
+    zqSetup *window = openWindow(writePackage());
+    walkPages(*window, presses);
+    QCoreApplication::processEvents();
+    const QStringList squeezed = squeezedWidgets(*window);
+    QApplication::setFont(font);
+    QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(QLatin1Char('\n'))));
 }
 
 void tst_mainWindow::engineStartFailureKeepsTheStartPage()
