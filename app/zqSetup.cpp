@@ -14,6 +14,9 @@ namespace {
 
 const QString licencePath = QStringLiteral(":/internal_files/ReleaseInfos/EULA.htm");
 
+// The page area's height in the main window form.
+constexpr int pageAreaMinimumHeight = 600;
+
 // The package's own page wins over the general ones; whether the package is an update does not
 // decide between them.
 QString informationFile(const QString &packageFolder)
@@ -138,19 +141,35 @@ void zqSetup::nextPage()
     ++pageIndex;
 }
 
-// The page area is at least 1024 x 600, but a page whose widgets need more (the install page with
-// a font larger than the forms were drawn for) would be squeezed in it: the window grows instead.
-// The page's widgets count only once their layout's queued show has run, hence the queued call,
-// and the layouts that those shows asked to be redone are redone before the window is measured.
+// The page area is at least 1024 x 600, but a page whose widgets need more at the page area's width
+// (the install page with a font larger than the forms were drawn for) would be squeezed in it: the
+// page area's minimum grows to what the page needs, and the window grows to its size hint, so that
+// the bottom row and the page's width get their room too. The page's widgets count only once their
+// layout's queued show has run, hence the queued call, and the layouts that those shows asked to be
+// redone are redone before the page is measured.
 void zqSetup::growToFitPage()
 {
     QMetaObject::invokeMethod(
             this,
             [this] {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                resize(size().expandedTo(sizeHint()));
+                growToSizeHint();
+                QWidget *pages = ui.widget_pages;
+                const QLayout *page = pages->layout();
+                if (!page)
+                    return;
+                const int needed = page->hasHeightForWidth()
+                                           ? page->totalHeightForWidth(pages->width())
+                                           : page->totalSizeHint().height();
+                pages->setMinimumHeight(qMax(pageAreaMinimumHeight, needed));
+                growToSizeHint();
             },
             Qt::QueuedConnection);
+}
+
+void zqSetup::growToSizeHint()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    resize(size().expandedTo(sizeHint()));
 }
 
 bool zqSetup::startEngine()

@@ -80,6 +80,7 @@ private:
     void showSummaryPage();
     void centreOnScreen();
     void growToFitPage();
+    void growToSizeHint();
 
     void updateInstallPage(bool rootOnly);
     void showUpdateTexts();
