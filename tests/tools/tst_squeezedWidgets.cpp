@@ -23,11 +23,13 @@ QWidget *makeProbe(Probe kind, QWidget *window)
 }
 
 // The size at which the probe just fits: its minimum size hint, or, for a label that wraps its
-// text, the height that the text needs at a narrow width.
+// text, the height that the text needs at a narrow width (no narrower than its longest word).
 QSize fittingSize(const QWidget &probe)
 {
-    if (const auto *label = qobject_cast<const QLabel *>(&probe); label && label->wordWrap())
-        return QSize(150, label->heightForWidth(150));
+    if (const auto *label = qobject_cast<const QLabel *>(&probe); label && label->wordWrap()) {
+        const int width = qMax(150, label->minimumSizeHint().width());
+        return QSize(width, label->heightForWidth(width));
+    }
     return probe.minimumSizeHint();
 }
 
