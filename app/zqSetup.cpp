@@ -14,6 +14,9 @@ namespace {
 
 const QString licencePath = QStringLiteral(":/internal_files/ReleaseInfos/EULA.htm");
 
+// The page area's height in the main window form.
+constexpr int pageAreaMinimumHeight = 600;
+
 // The package's own page wins over the general ones; whether the package is an update does not
 // decide between them.
 QString informationFile(const QString &packageFolder)
@@ -83,10 +86,13 @@ void zqSetup::onShowMessageBox(QString message, QString buttonA, QString buttonB
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Setup"), message, QMessageBox::NoButton,
                     this);
+    // Neither button has a role that rejects, so the box has no escape button: Escape or the title
+    // bar's close cannot choose an answer (such as aborting an update and reverting its renames);
+    // only a click does.
     QAbstractButton *first = buttonA.isEmpty() ? box.addButton(QMessageBox::Ok)
-                                               : box.addButton(buttonA, QMessageBox::AcceptRole);
+                                               : box.addButton(buttonA, QMessageBox::ActionRole);
     if (!buttonB.isEmpty())
-        box.addButton(buttonB, QMessageBox::RejectRole);
+        box.addButton(buttonB, QMessageBox::ActionRole);
     box.setDefaultButton(qobject_cast<QPushButton *>(first));
     box.exec();
     if (buttonAClicked)
@@ -131,7 +137,39 @@ void zqSetup::nextPage()
         close();
         break;
     }
+    growToFitPage();
     ++pageIndex;
+}
+
+// The page area is at least 1024 x 600, but a page whose widgets need more at the page area's width
+// (the install page with a font larger than the forms were drawn for) would be squeezed in it: the
+// page area's minimum grows to what the page needs, and the window grows to its size hint, so that
+// the bottom row and the page's width get their room too. The page's widgets count only once their
+// layout's queued show has run, hence the queued call, and the layouts that those shows asked to be
+// redone are redone before the page is measured.
+void zqSetup::growToFitPage()
+{
+    QMetaObject::invokeMethod(
+            this,
+            [this] {
+                growToSizeHint();
+                QWidget *pages = ui.widget_pages;
+                const QLayout *page = pages->layout();
+                if (!page)
+                    return;
+                const int needed = page->hasHeightForWidth()
+                                           ? page->totalHeightForWidth(pages->width())
+                                           : page->totalSizeHint().height();
+                pages->setMinimumHeight(qMax(pageAreaMinimumHeight, needed));
+                growToSizeHint();
+            },
+            Qt::QueuedConnection);
+}
+
+void zqSetup::growToSizeHint()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    resize(size().expandedTo(sizeHint()));
 }
 
 bool zqSetup::startEngine()

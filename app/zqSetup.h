@@ -79,6 +79,8 @@ private:
     void showInstallPage();
     void showSummaryPage();
     void centreOnScreen();
+    void growToFitPage();
+    void growToSizeHint();
 
     void updateInstallPage(bool rootOnly);
     void showUpdateTexts();

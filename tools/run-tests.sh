@@ -57,6 +57,10 @@ windows_under_wine() {
     mkdir -p "$WINEPREFIX"
     wineserver -p 2>/dev/null || true # one may already serve this prefix
     wineboot -i >/dev/null 2>&1 || true
+    # This Wine does not load its own fonts (fonts-wine) from its data folder; in the prefix's
+    # Fonts folder, where Windows keeps its fonts, it does.
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
     trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
     link_test_share
     build_and_test build-win/program -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
@@ -73,15 +77,24 @@ link_test_share() {
     ln -sfn "$share" "$WINEPREFIX/dosdevices/unc/farm/zq"
 }
 
-# The wizard of the Windows build drawn by Qt's Windows platform plug-in, on a virtual X display:
-# the stage fails when no picture comes out.
+# The wizard of the Windows build drawn by Qt's Windows platform plug-in on a virtual X display of a
+# desktop's size, with Wine's own fonts (fonts-wine), as on Windows. The program checks every page as
+# it takes its picture and fails, naming page and widget, when a widget is smaller than its minimum
+# size hint or a label's text does not fit the label: the stage fails then, and when the program
+# does not end in time.
 windows_screenshots() {
     local folder=$top/build-win/screenshots
     rm -rf "$folder" && mkdir -p "$folder"
-    timeout 30 xvfb-run -a wine build-win/program/tools/screenshots/screenshots.exe \
-        "$(winepath -w "$folder")" -platform windows || true
-    if ! ls "$folder"/*.png >/dev/null 2>&1; then
-        echo "the Windows build drew no picture of the wizard" >&2
+    local status=0
+    timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        wine build-win/program/tools/screenshots/screenshots.exe "$(winepath -w "$folder")" \
+        -platform windows || status=$?
+    if [ "$status" -eq 124 ]; then
+        echo "the Windows build's screenshots did not end within 60 s" >&2
+        return 1
+    fi
+    if [ "$status" -ne 0 ]; then
+        echo "the Windows build's screenshots failed with status $status (3: squeezed widgets)" >&2
         return 1
     fi
     ls "$folder"

@@ -1,5 +1,6 @@
 // Answers the modal message box that a slot opens, from a timer inside the box's own event loop,
-// and keeps what the box showed.
+// and keeps what the box showed. It may first try to get rid of the box by a stray Escape or a
+// close request, and then tells whether the box was still open for the answer.
 //
 //     ModalBoxAnswer answer(QStringLiteral("OK"));
 //     window.doSomethingThatAsks();
@@ -8,7 +9,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMetaType>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -16,9 +19,13 @@
 class ModalBoxAnswer : public QObject
 {
 public:
+    // What reaches the box before its button is pressed.
+    enum class Stray { None, EscapeKey, CloseRequest };
+
     // The button to press, by its text as shown (a '&' marks no mnemonic here).
-    explicit ModalBoxAnswer(const QString &buttonText)
+    explicit ModalBoxAnswer(const QString &buttonText, Stray stray = Stray::None)
         : m_buttonText(buttonText)
+        , m_stray(stray)
     {
         m_timer.setInterval(10);
         connect(&m_timer, &QTimer::timeout, this, [this] { answerOpenBox(); });
@@ -26,6 +33,8 @@ public:
     }
 
     bool answered() const { return m_answered; }
+    // The box was still the modal one after the stray Escape or close request.
+    bool openAfterStray() const { return m_openAfterStray; }
     QString title() const { return m_title; }
     QString text() const { return m_text; }
     QMessageBox::Icon icon() const { return m_icon; }
@@ -38,6 +47,12 @@ private:
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
+        if (m_stray != Stray::None && !m_straySent) {
+            sendStray(box);
+            m_straySent = true;
+            return;
+        }
+        m_openAfterStray = m_straySent;
         m_timer.stop();
         m_title = box->windowTitle();
         m_text = box->text();
@@ -61,7 +76,22 @@ private:
         chosen->click();
     }
 
+    void sendStray(QMessageBox *box)
+    {
+        if (m_stray == Stray::CloseRequest) {
+            box->close();
+            return;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &press);
+        QCoreApplication::sendEvent(box, &release);
+    }
+
     QString m_buttonText;
+    Stray m_stray;
+    bool m_straySent = false;
+    bool m_openAfterStray = false;
     QTimer m_timer;
     bool m_answered = false;
     QString m_title;
@@ -70,3 +100,5 @@ private:
     QStringList m_buttonTexts;
     QString m_defaultButtonText;
 };
+
+Q_DECLARE_METATYPE(ModalBoxAnswer::Stray)

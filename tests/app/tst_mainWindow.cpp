@@ -5,6 +5,7 @@
 #include "shared/paths.h"
 #include "shared/systemLookups.h"
 #include "support/packageBuilder.h"
+#include "tools/screenshots/squeezedWidgets.h"
 #include "windowFixture.h"
 
 #include <QtTest>
@@ -48,6 +49,19 @@ void finishRunWithNotes(zqSetup &window)
     window.ui.buttonClose->hide();
 }
 
+// Continue pressed so many times from the start page, with what the user and a run with notes do
+// on the way.
+void walkPages(zqSetup &window, int presses)
+{
+    for (int press = 0; press < presses; ++press) {
+        if (window.pageIndex == 2)
+            accept(window);
+        if (window.pageIndex == 4)
+            finishRunWithNotes(window);
+        pressContinue(window);
+    }
+}
+
 } // namespace
 
 class tst_mainWindow : public QObject, private WindowFixture
@@ -61,6 +75,8 @@ private slots:
     void formsNameTheirWidgets();
     void pageFlow_data();
     void pageFlow();
+    void pagesWithALargerFontAreNotSqueezed_data();
+    void pagesWithALargerFontAreNotSqueezed();
     void engineStartFailureKeepsTheStartPage();
     void licenceNeedsAcceptance();
     void informationFile_data();
@@ -69,6 +85,8 @@ private slots:
     void summaryPage();
     void question_data();
     void question();
+    void questionIsAnsweredOnlyByItsButtons_data();
+    void questionIsAnsweredOnlyByItsButtons();
     void logLinesBeforeTheInstallPageAreDropped();
     void installPageRoot_data();
     void installPageRoot();
@@ -178,13 +196,7 @@ void tst_mainWindow::pageFlow()
 {
     QFETCH(int, presses);
     zqSetup *window = openWindow(writePackage());
-    for (int press = 0; press < presses; ++press) {
-        if (window->pageIndex == 2)
-            accept(*window);
-        if (window->pageIndex == 4)
-            finishRunWithNotes(*window);
-        pressContinue(*window);
-    }
+    walkPages(*window, presses);
     QTEST(shownPage(*window), "page");
     QTEST(window->pageIndex, "pageIndex");
     QTEST(window->ui.buttonContinue->isVisible(), "continueVisible");
@@ -199,6 +211,34 @@ void tst_mainWindow::pageFlow()
                  QStringLiteral("Vantoq ver 9.1.0 \n") +
                          fullPathName(path(QStringLiteral("package\\zqs.dat"))));
     }
+}
+
+void tst_mainWindow::pagesWithALargerFontAreNotSqueezed_data()
+{
+    QTest::addColumn<int>("presses");
+
+    QTest::newRow("start page") << 0;
+    QTest::newRow("licence page") << 1;
+    QTest::newRow("information page") << 2;
+    QTest::newRow("install page") << 3;
+    QTest::newRow("summary page") << 4;
+}
+
+// The forms were drawn for a small font; with a larger one the install page needs more than the
+// page area's 600 pixels, and the window must grow rather than squeeze its widgets.
+void tst_mainWindow::pagesWithALargerFontAreNotSqueezed()
+{
+    QFETCH(int, presses);
+    const QFont font = QApplication::font();
+    QFont larger = font;
+    larger.setPointSize(12);
+    QApplication::setFont(larger);
+    zqSetup *window = openWindow(writePackage());
+    walkPages(*window, presses);
+    QCoreApplication::processEvents();
+    const QStringList squeezed = squeezedWidgets(*window);
+    QApplication::setFont(font);
+    QVERIFY2(squeezed.isEmpty(), qPrintable(squeezed.join(QLatin1Char('\n'))));
 }
 
 void tst_mainWindow::engineStartFailureKeepsTheStartPage()
@@ -356,6 +396,29 @@ void tst_mainWindow::question()
     QTEST(buttons, "buttons");
     QCOMPARE(answer.defaultButtonText(), buttonA.isEmpty() ? QStringLiteral("OK") : buttonA);
     QTEST(firstChosen, "firstChosen");
+}
+
+void tst_mainWindow::questionIsAnsweredOnlyByItsButtons_data()
+{
+    QTest::addColumn<ModalBoxAnswer::Stray>("stray");
+
+    QTest::newRow("Escape") << ModalBoxAnswer::Stray::EscapeKey;
+    QTest::newRow("close request") << ModalBoxAnswer::Stray::CloseRequest;
+}
+
+// The engine asks whether to retry a rename or to abort the update and revert its renames: a
+// stray key or the title bar's close must not choose for the user.
+void tst_mainWindow::questionIsAnsweredOnlyByItsButtons()
+{
+    QFETCH(ModalBoxAnswer::Stray, stray);
+    zqSetup *window = openWindow(writePackage());
+    ModalBoxAnswer answer(QStringLiteral("Retry"), stray);
+    bool retry = false;
+    emit window->engine.showMessageBox(QStringLiteral("Rename failed. Retry?"),
+                                       QStringLiteral("Retry"), QStringLiteral("Abort"), &retry);
+    QVERIFY(answer.openAfterStray());
+    QVERIFY(answer.answered());
+    QVERIFY(retry);
 }
 
 void tst_mainWindow::logLinesBeforeTheInstallPageAreDropped()

@@ -2,10 +2,14 @@
 //     screenshots <folder> [-platform offscreen|windows]
 // The package it shows is a small update made in a temporary folder; the run itself is left out,
 // and the summary page shows a report written for the purpose.
+// Every page is checked as it is taken: a widget smaller than its minimum size hint, or a label
+// whose text does not fit it, is named on the error output, and the program ends with status 3
+// once all pictures are saved.
 #include "app/startUp.h"
 #include "app/zqSetup.h"
 #include "shared/hostPaths.h"
 #include "shared/paths.h"
+#include "squeezedWidgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -72,6 +76,8 @@ public:
     {
         // The page's widgets are shown by their layout's queued show.
         QCoreApplication::processEvents();
+        for (const QString &line : squeezedWidgets(m_window))
+            m_squeezed << name + QStringLiteral(": ") + line;
         const QString path = m_folder + QLatin1Char('/') + name + QStringLiteral(".png");
         if (m_window.grab().save(path, "PNG"))
             return true;
@@ -81,10 +87,22 @@ public:
 
     void next() { m_window.ui.buttonContinue->click(); }
 
+    // What the pages taken so far showed squeezed, one line each, led by the page's name.
+    const QStringList &squeezed() const { return m_squeezed; }
+
 private:
     zqSetup &m_window;
     QString m_folder;
+    QStringList m_squeezed;
 };
+
+int reportSqueezed(const QStringList &squeezed)
+{
+    QTextStream error(stderr);
+    for (const QString &line : squeezed)
+        error << "screenshots: squeezed on page " << line << '\n';
+    return 3;
+}
 
 } // namespace
 
@@ -131,5 +149,7 @@ int main(int argc, char **argv)
     window.ui.buttonClose->hide();
     camera.next();
     saved = saved && camera.take(QStringLiteral("5-summary"));
-    return saved ? 0 : 1;
+    if (!saved)
+        return 1;
+    return camera.squeezed().isEmpty() ? 0 : reportSqueezed(camera.squeezed());
 }
