@@ -1643,6 +1643,12 @@ BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize)
     return TRUE;
 }
 
+int ZqStandin::openFileDescriptor(const char *call, HANDLE handle)
+{
+    OpenFile open;
+    return findOpenFile(call, handle, &open) ? open.fd : -1;
+}
+
 BOOL CloseHandle(HANDLE object)
 {
     if (object == INVALID_HANDLE_VALUE)
