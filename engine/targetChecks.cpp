@@ -5,6 +5,9 @@
 #include "shared/folderCleanup.h"
 #include "shared/paths.h"
 
+#include <QStringList>
+#include <QVector>
+
 namespace {
 
 constexpr int recommendedPathLength = 100;
@@ -18,10 +21,76 @@ QString targetFolder(const QString &root)
     return target;
 }
 
+// Where the names of a path begin: behind the server and share of a network path, behind a drive
+// and its '\', behind the '\' of a rooted path; 0 for a path relative to the current folder.
+int namesStart(const QString &path)
+{
+    const QChar separator = QLatin1Char('\\');
+    if (path.startsWith(QStringLiteral("\\\\"))) {
+        const int serverEnd = path.indexOf(separator, 2);
+        const int shareEnd = serverEnd < 0 ? -1 : path.indexOf(separator, serverEnd + 1);
+        return shareEnd < 0 ? path.size() : shareEnd + 1;
+    }
+    if (path.size() >= 2 && path.at(1) == QLatin1Char(':'))
+        return path.size() > 2 && path.at(2) == separator ? 3 : 2;
+    return path.startsWith(separator) ? 1 : 0;
+}
+
+QString currentFolder()
+{
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    QVector<WCHAR> name(int(size) + 1);
+    if (size == 0 || GetCurrentDirectoryW(DWORD(name.size()), name.data()) == 0)
+        return QString();
+    return QString::fromUtf16(reinterpret_cast<const ushort *>(name.constData()));
+}
+
+// The path as Windows reads it before it looks for anything: whole from the current folder on,
+// without "." names, each ".." taking the name before it away, never the share or the drive.
+QString wholePath(const QString &path)
+{
+    QString whole = path;
+    if (namesStart(path) == 0)
+        whole = currentFolder() + QLatin1Char('\\') + path;
+    const int start = namesStart(whole);
+    QStringList names;
+    for (const QString &name : whole.mid(start).split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+        if (name == QLatin1String("..")) {
+            if (!names.isEmpty())
+                names.removeLast();
+        } else if (name != QLatin1String(".")) {
+            names.append(name);
+        }
+    }
+    return whole.left(start) + names.join(QLatin1Char('\\'));
+}
+
+// The root is the package's files folder, or a folder above it, under any spelling: another
+// letter case, a mapped drive for its share, a way through ".." or a link. The folders are
+// compared by what they are, not by their names. A root that is no folder is left to the checks
+// that refuse it with their own words.
+bool holdsSetupFiles(const QString &target, const QString &setupFiles)
+{
+    FileIdentity root;
+    if (!dirExists(target) || !fileIdentity(target, &root))
+        return false;
+    QString folder = wholePath(setupFiles);
+    for (;;) {
+        FileIdentity identity;
+        if (fileIdentity(folder, &identity) && identity.isSameAs(root))
+            return true;
+        const QString parent = parentDir(folder);
+        if (parent.isEmpty() || parent == folder)
+            return false;
+        folder = parent;
+    }
+}
+
 bool isSetupInside(const QString &packageFolder, const QString &target)
 {
     const QString setupFiles = toWindowsSeparators(packageFolder + QStringLiteral("files\\"));
-    return setupFiles.startsWith(target, Qt::CaseInsensitive);
+    return setupFiles.startsWith(target, Qt::CaseInsensitive) ||
+           holdsSetupFiles(target, setupFiles);
 }
 
 bool isNoNetworkPath(const QString &target)
