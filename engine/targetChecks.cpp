@@ -86,13 +86,6 @@ bool holdsSetupFiles(const QString &target, const QString &setupFiles)
     }
 }
 
-bool isSetupInside(const QString &packageFolder, const QString &target)
-{
-    const QString setupFiles = toWindowsSeparators(packageFolder + QStringLiteral("files\\"));
-    return setupFiles.startsWith(target, Qt::CaseInsensitive) ||
-           holdsSetupFiles(target, setupFiles);
-}
-
 bool isNoNetworkPath(const QString &target)
 {
     return target.size() < 2 || target.at(1) == QLatin1Char(':');
@@ -130,13 +123,20 @@ void prepareFreshInstallFolder(zqSetupConsole &engine, const QString &target)
 
 } // namespace
 
+bool zqSetupConsole::isSetupInside(const QString &target) const
+{
+    const QString setupFiles = toWindowsSeparators(packageFolder + QStringLiteral("files\\"));
+    return setupFiles.startsWith(target, Qt::CaseInsensitive) ||
+           holdsSetupFiles(target, setupFiles);
+}
+
 bool zqSetupConsole::checkTarget()
 {
     errorText.clear();
     notUpdatedHtml.clear();
     const QString target = targetFolder(root);
 
-    if (isSetupInside(packageFolder, target)) {
+    if (isSetupInside(target)) {
         log(QStringLiteral("This setup application cannot be placed inside the ZQ root folder! "
                            "Please copy the setup folder into any other folder.\n"));
         return false;
