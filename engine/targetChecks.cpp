@@ -4,9 +4,7 @@
 #include "shared/fileOperations.h"
 #include "shared/folderCleanup.h"
 #include "shared/paths.h"
-
-#include <QStringList>
-#include <QVector>
+#include "shared/systemLookups.h"
 
 namespace {
 
@@ -21,61 +19,23 @@ QString targetFolder(const QString &root)
     return target;
 }
 
-// Where the names of a path begin: behind the server and share of a network path, behind a drive
-// and its '\', behind the '\' of a rooted path; 0 for a path relative to the current folder.
-int namesStart(const QString &path)
+// Where the checks look and what a fresh install empties: a rooted or relative root of 240
+// characters or more would otherwise reach Windows in a long-path form that it refuses. "\\" is
+// what an empty root value gives; its full form would be the current drive.
+QString fullTargetFolder(const QString &target)
 {
-    const QChar separator = QLatin1Char('\\');
-    if (path.startsWith(QStringLiteral("\\\\"))) {
-        const int serverEnd = path.indexOf(separator, 2);
-        const int shareEnd = serverEnd < 0 ? -1 : path.indexOf(separator, serverEnd + 1);
-        return shareEnd < 0 ? path.size() : shareEnd + 1;
-    }
-    if (path.size() >= 2 && path.at(1) == QLatin1Char(':'))
-        return path.size() > 2 && path.at(2) == separator ? 3 : 2;
-    return path.startsWith(separator) ? 1 : 0;
+    return target == QLatin1String("\\") ? target : fullPathName(target);
 }
 
-QString currentFolder()
-{
-    const DWORD size = GetCurrentDirectoryW(0, nullptr);
-    QVector<WCHAR> name(int(size) + 1);
-    if (size == 0 || GetCurrentDirectoryW(DWORD(name.size()), name.data()) == 0)
-        return QString();
-    return QString::fromUtf16(reinterpret_cast<const ushort *>(name.constData()));
-}
-
-// The path as Windows reads it before it looks for anything: whole from the current folder on,
-// without "." names, each ".." taking the name before it away, never the share or the drive.
-QString wholePath(const QString &path)
-{
-    QString whole = path;
-    if (namesStart(path) == 0)
-        whole = currentFolder() + QLatin1Char('\\') + path;
-    const int start = namesStart(whole);
-    QStringList names;
-    for (const QString &name : whole.mid(start).split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
-        if (name == QLatin1String("..")) {
-            if (!names.isEmpty())
-                names.removeLast();
-        } else if (name != QLatin1String(".")) {
-            names.append(name);
-        }
-    }
-    return whole.left(start) + names.join(QLatin1Char('\\'));
-}
-
-// The root is the package's files folder, or a folder above it, under any spelling: another
-// letter case, a mapped drive for its share, a way through ".." or a link. The folders are
-// compared by what they are, not by their names. A root that is no folder is left to the checks
-// that refuse it with their own words.
-bool holdsSetupFiles(const QString &target, const QString &setupFiles)
+// The root is the package's files folder, or a folder above it, under a name that even the full
+// forms do not share: a mapped drive for its share, a link. The folders are compared by what they
+// are. A root that is no folder is left to the checks that refuse it with their own words.
+bool holdsSetupFiles(const QString &fullTarget, const QString &setupFiles)
 {
     FileIdentity root;
-    if (!dirExists(target) || !fileIdentity(target, &root))
+    if (!dirExists(fullTarget) || !fileIdentity(fullTarget, &root))
         return false;
-    QString folder = wholePath(setupFiles);
-    for (;;) {
+    for (QString folder = setupFiles;;) {
         FileIdentity identity;
         if (fileIdentity(folder, &identity) && identity.isSameAs(root))
             return true;
@@ -84,6 +44,16 @@ bool holdsSetupFiles(const QString &target, const QString &setupFiles)
             return false;
         folder = parent;
     }
+}
+
+// Both sides in their full form, so that "x\..\root\" and a relative package folder are seen
+// for what they are.
+bool isSetupInsideFolder(const QString &packageFolder, const QString &fullTarget)
+{
+    const QString setupFiles =
+            fullPathName(toWindowsSeparators(packageFolder + QStringLiteral("files\\")));
+    return setupFiles.startsWith(fullTarget, Qt::CaseInsensitive) ||
+           holdsSetupFiles(fullTarget, setupFiles);
 }
 
 bool isNoNetworkPath(const QString &target)
@@ -100,14 +70,15 @@ bool hasEntries(const QString &folder)
 
 // The console announces the access rights as the window does, but leaves them as they are: the
 // window's install handler asks before it changes them, and the console has no one to ask.
-void prepareFreshInstallFolder(zqSetupConsole &engine, const QString &target)
+void prepareFreshInstallFolder(zqSetupConsole &engine, const QString &target,
+                               const QString &fullTarget)
 {
     engine.log(QStringLiteral(
             "The installer will change the user access rights for the ZQ folder.\n\n"
             "It will enable the 'inherit permissions for subfolders' flag (highly "
             "recommended/required).\n The users that have access will be set to 'EveryOne' and "
             "'Administrators'.\n"));
-    if (!hasEntries(target))
+    if (!hasEntries(fullTarget))
         return;
     engine.log(
             QStringLiteral("Installation folder is not empty.\nSetup will now delete ALL files and "
@@ -118,16 +89,14 @@ void prepareFreshInstallFolder(zqSetupConsole &engine, const QString &target)
                    QLatin1Char('\''));
         return;
     }
-    deleteFolderContents(target, false, true, -1, nullptr);
+    deleteFolderContents(fullTarget, false, true, -1, nullptr);
 }
 
 } // namespace
 
 bool zqSetupConsole::isSetupInside(const QString &target) const
 {
-    const QString setupFiles = toWindowsSeparators(packageFolder + QStringLiteral("files\\"));
-    return setupFiles.startsWith(target, Qt::CaseInsensitive) ||
-           holdsSetupFiles(target, setupFiles);
+    return isSetupInsideFolder(packageFolder, fullTargetFolder(target));
 }
 
 bool zqSetupConsole::checkTarget()
@@ -135,8 +104,9 @@ bool zqSetupConsole::checkTarget()
     errorText.clear();
     notUpdatedHtml.clear();
     const QString target = targetFolder(root);
+    const QString fullTarget = fullTargetFolder(target);
 
-    if (isSetupInside(target)) {
+    if (isSetupInsideFolder(packageFolder, fullTarget)) {
         log(QStringLiteral("This setup application cannot be placed inside the ZQ root folder! "
                            "Please copy the setup folder into any other folder.\n"));
         return false;
@@ -149,7 +119,7 @@ bool zqSetupConsole::checkTarget()
         log(QStringLiteral(
                 "It is recommended that the base path of ZQ has less than 100 characters.\n"));
     }
-    if (!dirExists(target)) {
+    if (!dirExists(fullTarget)) {
         log(QStringLiteral("Unable to access directory '") + target + QStringLiteral("' !"));
         return false;
     }
@@ -158,11 +128,11 @@ bool zqSetupConsole::checkTarget()
         return false;
     }
     if (isUpdate) {
-        if (isInstallation(target))
+        if (isInstallation(fullTarget))
             return true;
         log(QStringLiteral("'") + target + QStringLiteral("' is not an Vantoq installation!\n"));
         return false;
     }
-    prepareFreshInstallFolder(*this, target);
+    prepareFreshInstallFolder(*this, target, fullTarget);
     return true;
 }
