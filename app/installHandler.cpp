@@ -101,9 +101,7 @@ QString zqSetup::installTarget() const
 bool zqSetup::targetAccepted(const QString &target)
 {
     const bool fresh = !engine.isUpdate;
-    const QString setupFiles =
-            toWindowsSeparators(engine.packageFolder + QStringLiteral("files\\"));
-    if (fresh && setupFiles.startsWith(target, Qt::CaseInsensitive)) {
+    if (fresh && engine.isSetupInside(target)) {
         return refuse(this, QStringLiteral("This setup application cannot be placed inside the ZQ "
                                            "root folder! Please copy the setup to any other "
                                            "temporaly folder."));

@@ -27,13 +27,33 @@ QString fullTargetFolder(const QString &target)
     return target == QLatin1String("\\") ? target : fullPathName(target);
 }
 
+// The root is the package's files folder, or a folder above it, under a name that even the full
+// forms do not share: a mapped drive for its share, a link. The folders are compared by what they
+// are. A root that is no folder is left to the checks that refuse it with their own words.
+bool holdsSetupFiles(const QString &fullTarget, const QString &setupFiles)
+{
+    FileIdentity root;
+    if (!dirExists(fullTarget) || !fileIdentity(fullTarget, &root))
+        return false;
+    for (QString folder = setupFiles;;) {
+        FileIdentity identity;
+        if (fileIdentity(folder, &identity) && identity.isSameAs(root))
+            return true;
+        const QString parent = parentDir(folder);
+        if (parent.isEmpty() || parent == folder)
+            return false;
+        folder = parent;
+    }
+}
+
 // Both sides in their full form, so that "x\..\root\" and a relative package folder are seen
 // for what they are.
-bool isSetupInside(const QString &packageFolder, const QString &fullTarget)
+bool isSetupInsideFolder(const QString &packageFolder, const QString &fullTarget)
 {
     const QString setupFiles =
             fullPathName(toWindowsSeparators(packageFolder + QStringLiteral("files\\")));
-    return setupFiles.startsWith(fullTarget, Qt::CaseInsensitive);
+    return setupFiles.startsWith(fullTarget, Qt::CaseInsensitive) ||
+           holdsSetupFiles(fullTarget, setupFiles);
 }
 
 bool isNoNetworkPath(const QString &target)
@@ -74,6 +94,11 @@ void prepareFreshInstallFolder(zqSetupConsole &engine, const QString &target,
 
 } // namespace
 
+bool zqSetupConsole::isSetupInside(const QString &target) const
+{
+    return isSetupInsideFolder(packageFolder, fullTargetFolder(target));
+}
+
 bool zqSetupConsole::checkTarget()
 {
     errorText.clear();
@@ -81,7 +106,7 @@ bool zqSetupConsole::checkTarget()
     const QString target = targetFolder(root);
     const QString fullTarget = fullTargetFolder(target);
 
-    if (isSetupInside(packageFolder, fullTarget)) {
+    if (isSetupInsideFolder(packageFolder, fullTarget)) {
         log(QStringLiteral("This setup application cannot be placed inside the ZQ root folder! "
                            "Please copy the setup folder into any other folder.\n"));
         return false;

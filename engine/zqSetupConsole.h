@@ -36,6 +36,9 @@ public:
     static bool isInstallation(QString folder);
     void readExistingInstallation(QString folder);
     bool checkTarget();
+    // Whether target, a folder ending with '\', is the package's files folder or a folder above
+    // it, whatever names it; the window asks the same before it installs.
+    bool isSetupInside(const QString &target) const;
     bool run();
 
     // -- phases of the run: clean-up, Mac bundles, copy, download marks, report --

@@ -1,6 +1,7 @@
 #include "accessRights.h"
 #include "CAccessAttributes.h"
 #include "CAccessControlList.h"
+#include "fileOperations.h"
 #include "paths.h"
 
 namespace {
@@ -83,7 +84,9 @@ PSID sidFromAccountName(const WCHAR *name)
 
 bool setFullAccessW(CFixedStringW500 &path)
 {
-    toLongPathW(path);
+    // Cut short, the path would name another file or one of the folders above it.
+    if (!zqFileOperations::toWholeLongPath(path))
+        return false;
     CAccessControlList list;
     for (const WCHAR *account : fullAccessAccounts)
         list.add(account);
@@ -98,6 +101,9 @@ bool setFullAccessW(CFixedStringW500 &path)
 
 bool setFullAccess(const QString &path)
 {
+    CFixedStringW500 storage;
+    if (!zqFileOperations::win32Path(path, storage))
+        return false;
     CFixedStringW500 ownPath(path);
     return setFullAccessW(ownPath);
 }

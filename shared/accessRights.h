@@ -21,7 +21,9 @@ using SidBuffer = std::unique_ptr<void, SidBufferFree>;
 // SIDs; any other name is looked up among the local system's accounts.
 PSID sidFromAccountName(const WCHAR *name);
 
-// path is rewritten in place into its long-path form first.
+// path is rewritten in place into its long-path form first. A path that does not fit whole into
+// that form (nor, for setFullAccess, into a CFixedStringW500) is refused with the last error
+// ERROR_FILENAME_EXCED_RANGE, and path is left as it was.
 bool setFullAccessW(CFixedStringW500 &path);
 bool setFullAccess(const QString &path);
 // Refuses the root of a network share, with ERROR_INVALID_PARAMETER as the last error.

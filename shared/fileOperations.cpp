@@ -77,10 +77,14 @@ QString refusedLengthText()
     return errorTextW(ERROR_FILENAME_EXCED_RANGE).toQString();
 }
 
+bool isFile(DWORD attributes)
+{
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool isExistingFile(const WCHAR *path)
 {
-    const DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return isFile(GetFileAttributesW(path));
 }
 
 bool reportAbsent(CTimeValue *time, qint64 *size)
@@ -232,6 +236,15 @@ bool isLinkPath(const WCHAR *windowsPath, DWORD attributes)
     return !readReparseTag(windowsPath, &tag) || isLink(attributes, tag);
 }
 
+bool toWholeLongPath(CFixedStringW500 &path)
+{
+    CFixedStringW500 longForm;
+    if (!longFormOf(path, longForm))
+        return false;
+    path = longForm;
+    return true;
+}
+
 PauseFunction setCopyPause(PauseFunction pause)
 {
     const PauseFunction previous = copyPause;
@@ -358,10 +371,13 @@ QString deleteFile(const QString &path)
     const WCHAR *windowsPath = win32Path(path, storage);
     if (!windowsPath)
         return refusedLengthText();
-    if (!isExistingFile(windowsPath))
+    const DWORD attributes = GetFileAttributesW(windowsPath);
+    if (!isFile(attributes))
         return QString();
-    // Read-only, hidden and system files refuse deletion until their attributes are cleared.
-    SetFileAttributesW(windowsPath, FILE_ATTRIBUTE_NORMAL);
+    // Read-only, hidden and system files refuse deletion until their attributes are cleared. A
+    // link's are left alone: clearing them would reach through it to what it leads to.
+    if (!zqFileOperations::isLinkPath(windowsPath, attributes))
+        SetFileAttributesW(windowsPath, FILE_ATTRIBUTE_NORMAL);
     if (DeleteFileW(windowsPath))
         return QString();
     const DWORD code = GetLastError();
@@ -371,6 +387,28 @@ QString deleteFile(const QString &path)
     return withWindowsError("Unable to delete file; ", code);
 }
 
+namespace {
+
+bool isSameFile(const QString &source, const QString &target, FileIdentity *sourceFile)
+{
+    FileIdentity targetFile;
+    return fileIdentity(source, sourceFile) && fileIdentity(target, &targetFile) &&
+           sourceFile->isSameAs(targetFile);
+}
+
+// The one name of the file, spelt alike, is where the file is already. A name in another case is
+// spelt anew by the rename, and a second name of the file (a hard link) is refused by it: nothing
+// is deleted either way.
+bool moveOntoItself(const Win32PathPair &paths, const QString &source, const QString &target,
+                    const FileIdentity &file)
+{
+    if (file.links <= 1 && fileNameOfPath(source) == fileNameOfPath(target))
+        return true;
+    return MoveFileW(paths.from, paths.to) != FALSE;
+}
+
+} // namespace
+
 bool moveFile(const QString &source, const QString &target)
 {
     const Win32PathPair paths(source, target);
@@ -379,6 +417,9 @@ bool moveFile(const QString &source, const QString &target)
     // Tested before the target goes: a missing source must not cost the target.
     if (!isExistingFile(paths.from))
         return false;
+    FileIdentity sourceFile;
+    if (isExistingFile(paths.to) && isSameFile(source, target, &sourceFile))
+        return moveOntoItself(paths, source, target, sourceFile);
     if (!deleteFile(target).isEmpty())
         return false;
     return MoveFileW(paths.from, paths.to) != FALSE;
@@ -498,6 +539,33 @@ QString copyFile(const QString &source, const QString &target, int pauseMs)
     if (pauseMs > 0 && !paused)
         pauseAfterSmallCopy(pauseMs);
     return QString();
+}
+
+bool fileIdentity(const QString &path, FileIdentity *identity)
+{
+    QString name = path;
+    // "C:" without its '\' would name the drive's current folder.
+    if (name.size() > 3 && name.endsWith(QLatin1Char('\\')))
+        name.chop(1);
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = win32Path(name, storage);
+    if (!windowsPath)
+        return false;
+    // Backup semantics open folders as well; a handle for the attributes alone holds nothing.
+    const HANDLE file = CreateFileW(windowsPath, FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information = {};
+    const bool known = GetFileInformationByHandle(file, &information) != FALSE;
+    closeHandleKeepingError(file);
+    if (!known)
+        return false;
+    identity->volumeSerialNumber = information.dwVolumeSerialNumber;
+    identity->fileIndex = (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    identity->links = information.nNumberOfLinks;
+    return true;
 }
 
 bool appendLogLine(CFixedString250 path, CFixedString5000 text)

@@ -20,7 +20,10 @@ bool dirExists(const QString &path);
 bool fileInfo(const QString &path, CTimeValue *time, qint64 *size);
 bool fileInfoW(const CFixedStringW500 &path, CTimeValue *time, qint64 *size);
 bool removeDir(const QString &path);
+// A link is deleted itself; what it leads to is left as it is.
 QString deleteFile(const QString &path);
+// A target that is the source itself, under another spelling, is no file to make way for: the
+// move leaves the file where it is, or gives it the target's spelling where that differs in case.
 bool moveFile(const QString &source, const QString &target);
 // Puts source in target's place in one step: there is no moment without either. On failure both
 // stay as they were and the last error tells why.
@@ -33,6 +36,22 @@ QString copyFile(const QString &source, const QString &target, int pauseMs);
 bool appendLogLine(CFixedString250 path, CFixedString5000 text);
 // Refuses a path of more than 250 characters, which the narrow form would cut.
 bool appendLogLine(const QString &path, const CFixedString5000 &text);
+
+// Which file or folder a path leads to, whatever its spelling: the same on the same volume under
+// the same index. Links are followed.
+struct FileIdentity
+{
+    DWORD volumeSerialNumber = 0;
+    quint64 fileIndex = 0;
+    DWORD links = 0; // the names the file has, hard links counted
+
+    bool isSameAs(const FileIdentity &other) const
+    {
+        return volumeSerialNumber == other.volumeSerialNumber && fileIndex == other.fileIndex;
+    }
+};
+// False, with the last error set, when the path leads nowhere that can be opened.
+bool fileIdentity(const QString &path, FileIdentity *identity);
 
 namespace zqFileOperations {
 
@@ -51,6 +70,10 @@ bool isLink(DWORD attributes, DWORD reparseTag);
 // itself; the entry is opened for its tag only when it is a reparse point. One whose tag cannot be
 // read is taken for a link: left alone, it cannot lead the program anywhere.
 bool isLinkPath(const WCHAR *windowsPath, DWORD attributes);
+
+// Rewrites path in place into its long-path form, as far as that form keeps all of it; else
+// leaves it as it is and gives false with the last error ERROR_FILENAME_EXCED_RANGE.
+bool toWholeLongPath(CFixedStringW500 &path);
 
 // How copyFile waits between blocks; sleepMs unless a test counts the pauses instead. Returns the
 // function it replaces.

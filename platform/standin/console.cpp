@@ -1,5 +1,6 @@
 #include "console.h"
 #include "errors.h"
+#include "fileStatus.h"
 #include "platform/hostPath.h"
 #include "text.h"
 
@@ -173,9 +174,14 @@ HANDLE GetStdHandle(DWORD stdHandle)
 
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
 {
-    const int fd = descriptorFromHandle(file);
+    int fd = descriptorFromHandle(file);
+    if (fd < 0) {
+        fd = ZqStandin::openFileDescriptor("GetFileInformationByHandle", file);
+        if (fd < 0)
+            return FALSE;
+    }
     struct stat status;
-    if (fd < 0 || fstat(fd, &status) != 0) {
+    if (fstat(fd, &status) != 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

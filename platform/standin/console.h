@@ -10,8 +10,10 @@ BOOL AttachConsole(DWORD processId);
 // Handles for the three standard streams; null when the stream is closed.
 HANDLE GetStdHandle(DWORD stdHandle);
 
-// Succeeds only for a handle on a regular file or a disk device, as on Windows: a console, a
-// pipe or a character device fails.
+// Takes the standard streams' handles and those of CreateFileW. Succeeds only for a handle on a
+// regular file, a folder or a disk device, as on Windows: a console, a pipe or a character device
+// fails. The volume serial number is the host's device number, the file index its inode number,
+// so that two paths to one file or folder give the same pair.
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 
 // The run-time library's stream reopening; "CONOUT$" (and "CONIN$", "CON") is the attached

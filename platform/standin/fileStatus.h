@@ -43,4 +43,8 @@ DWORD missingPathError(const std::string &hostPath);
 // Windows counts 100 ns steps from 1601-01-01 UTC, the host seconds from 1970-01-01.
 FILETIME fileTimeFromHost(int64_t seconds, uint32_t nanoseconds);
 
+// The host descriptor behind a handle of CreateFileW, for the calls that describe the file it
+// holds; -1, with the last error set, for any other handle or when the fault seam fails call.
+int openFileDescriptor(const char *call, HANDLE handle);
+
 } // namespace ZqStandin

@@ -1713,6 +1713,12 @@ BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS informa
     return TRUE;
 }
 
+int ZqStandin::openFileDescriptor(const char *call, HANDLE handle)
+{
+    OpenFile open;
+    return findOpenFile(call, handle, &open) ? open.fd : -1;
+}
+
 BOOL CloseHandle(HANDLE object)
 {
     if (object == INVALID_HANDLE_VALUE)

@@ -147,6 +147,9 @@ void tst_installHandler_standin::checksInOrder_data()
     QTest::newRow("fresh install, setup inside the root")
             << false << "\\\\farm\\zq\\" << QStringList() << QString() << QStringList{ "OK" }
             << QStringList{ "Failure:OK" } << setupInsideRootText << false;
+    QTest::newRow("fresh install, setup inside the root on the share's drive")
+            << false << "Y:\\" << QStringList() << QString() << QStringList{ "OK" }
+            << QStringList{ "Failure:OK" } << setupInsideRootText << false;
     QTest::newRow("fresh install, blank in the path, Ok stops")
             << false << "\\\\farm\\zq\\with blank" << QStringList{ "with blank\\" } << QString()
             << QStringList{ "OK" } << QStringList{ "Warning:OK" } << blankText << false;

@@ -124,6 +124,13 @@ void tst_targetChecks::refusals_data()
             << "missing" << true << "package\\" << QStringList{ unableText("missing\\") };
     QTest::newRow("missing folder written with slashes")
             << "missing/sub" << true << "package\\" << QStringList{ unableText("missing\\sub\\") };
+    // The same folders under other names; "<tree>" stands for the current folder's whole path.
+    QTest::newRow("root named by a way into the package and back")
+            << "target\\setup\\..\\" << false << "target\\setup\\" << QStringList{ insideText };
+    QTest::newRow("package named by a way through another folder")
+            << "target\\" << true << "other\\..\\target\\setup\\" << QStringList{ insideText };
+    QTest::newRow("package named by its whole path")
+            << "target" << false << "<tree>\\target\\setup\\" << QStringList{ insideText };
     // An absent folder on a drive letter is first of all not there.
     QTest::newRow("missing folder on a drive letter")
             << "C:\\zqSetupAbsentRoot\\" << false << "package\\"
@@ -138,7 +145,7 @@ void tst_targetChecks::refusals()
     QFETCH(QStringList, expectedLog);
     QVERIFY(m_tree->makeFile("target/a.txt", "a"));
     m_engine->root = root;
-    m_engine->packageFolder = packageFolder;
+    m_engine->packageFolder = QString(packageFolder).replace("<tree>", m_tree->root());
     m_engine->isUpdate = isUpdate;
 
     QStringList log;

@@ -36,6 +36,8 @@ private slots:
 
     void refusals_data();
     void refusals();
+    void setupReachedUnderAnotherName_data();
+    void setupReachedUnderAnotherName();
     void freshInstallIntoEmptyShare();
     void freshInstallEmptiesShareFolder();
     void simulatedFreshInstallDeletesNothing();
@@ -116,6 +118,48 @@ void tst_targetChecks_standin::refusals()
     QVERIFY(!check(&log));
     QCOMPARE(log, QStringList{ expectedLine });
     QCOMPARE(m_tree->entries(), QStringList({ "share/", "share/jobs/", "share/jobs/a.txt" }));
+}
+
+void tst_targetChecks_standin::setupReachedUnderAnotherName_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("packageFolder");
+
+    QTest::newRow("package on the share's drive") << share << "Z:\\setup\\";
+    QTest::newRow("package on the share's mapped drive") << share << "Y:\\setup\\";
+    QTest::newRow("package is the root, on the share's drive") << "\\\\farm\\zq\\setup"
+                                                               << "z:\\SETUP\\";
+    QTest::newRow("root is the package's files folder, on the share's drive")
+            << "\\\\farm\\zq\\setup\\files"
+            << "Z:\\setup\\";
+    QTest::newRow("root named by a way into the package and back") << "\\\\farm\\zq\\setup\\..\\"
+                                                                   << "\\\\farm\\zq\\setup\\";
+    QTest::newRow("package named by a way through another folder")
+            << "\\\\farm\\zq\\setup\\"
+            << "\\\\farm\\zq\\jobs\\..\\setup\\";
+}
+
+// A fresh install would empty the root, the package with it.
+void tst_targetChecks_standin::setupReachedUnderAnotherName()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, packageFolder);
+    const QString folder = hostPath(m_tree->path("share"));
+    qputenv(zqShareMapVariable,
+            QStringLiteral("\\\\farm\\zq=%1;Z:=%1;Y:=\\\\farm\\zq").arg(folder).toLocal8Bit());
+    QVERIFY(m_tree->makeFile("share/setup/zqs.dat", "list"));
+    QVERIFY(m_tree->makeFile("share/setup/files/bin/win/zqClient.exe", "exe"));
+    QVERIFY(m_tree->makeFolder("share/jobs"));
+    const QStringList before = m_tree->entries();
+    m_engine->root = root;
+    m_engine->packageFolder = packageFolder;
+
+    QStringList log;
+    QVERIFY(!check(&log));
+    QCOMPARE(log, QStringList{ QStringLiteral("This setup application cannot be placed inside the "
+                                              "ZQ root folder! Please copy the setup folder into "
+                                              "any other folder.\n") });
+    QCOMPARE(m_tree->entries(), before);
 }
 
 void tst_targetChecks_standin::freshInstallIntoEmptyShare()

@@ -406,6 +406,49 @@ ZQ_TEST(foldersOpenOnlyWithBackupSemantics)
     CHECK(CloseHandle(handle));
 }
 
+namespace {
+
+// Volume serial number and file index of what the path opens to, or all ones when it does not.
+unsigned long long identityOf(const WideString &path, DWORD *volume)
+{
+    *volume = 0xFFFFFFFFu;
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return ~0ULL;
+    BY_HANDLE_FILE_INFORMATION information;
+    const BOOL known = GetFileInformationByHandle(handle, &information);
+    CloseHandle(handle);
+    if (!known)
+        return ~0ULL;
+    *volume = information.dwVolumeSerialNumber;
+    return (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+           information.nFileIndexLow;
+}
+
+} // namespace
+
+// Two names of one folder or file lead to one volume and index; another folder has its own.
+ZQ_TEST(fileInformationTellsWhatAPathLeadsTo)
+{
+    ScratchFolder scratch;
+    CHECK(scratch.makeFolder(ZQ_W("folder")));
+    CHECK(scratch.makeFolder(ZQ_W("other")));
+    CHECK(scratch.makeFile(ZQ_W("folder\\file.txt"), "x"));
+    DWORD volume = 0;
+    const unsigned long long folder = identityOf(scratch.path(ZQ_W("folder")), &volume);
+    CHECK(folder != ~0ULL);
+    DWORD otherVolume = 0;
+    CHECK_EQUAL(identityOf(scratch.path(ZQ_W("other\\..\\FOLDER")), &otherVolume), folder);
+    CHECK_EQUAL(otherVolume, volume);
+    CHECK(identityOf(scratch.path(ZQ_W("other")), &otherVolume) != folder);
+    CHECK_EQUAL(otherVolume, volume);
+    const unsigned long long file = identityOf(scratch.path(ZQ_W("folder\\file.txt")), &volume);
+    CHECK(file != ~0ULL && file != folder);
+    CHECK_EQUAL(identityOf(scratch.path(ZQ_W("Folder\\File.TXT")), &otherVolume), file);
+}
+
 ZQ_TEST(textModeWritesAndReadsCarriageReturns)
 {
     ScratchFolder scratch;

@@ -3,6 +3,7 @@
 #include "shared/accessRights.h"
 #include "shared/paths.h"
 #include "support/aclBytes.h"
+#include "support/fileTree.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -176,6 +177,42 @@ private slots:
         SetLastError(0);
         QVERIFY(!setFullAccessW(path));
         QCOMPARE(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+    }
+
+    void cutPathsAreRefused_data()
+    {
+        QTest::addColumn<int>("length");
+
+        // The long form of a path of 497 to 500 characters would lose its end behind the prefix,
+        // a longer path already its conversion; either cut names the file of 496 characters.
+        QTest::newRow("497 characters, cut by the prefix") << 497;
+        QTest::newRow("500 characters, cut by the prefix") << 500;
+        QTest::newRow("501 characters, cut by the conversion") << 501;
+        QTest::newRow("700 characters") << 700;
+    }
+
+    void cutPathsAreRefused()
+    {
+        QFETCH(int, length);
+        FileTree tree;
+        QVERIFY(tree.isValid());
+        const QString cutFile = tree.pathOfLength(496, QLatin1Char('f'));
+        const QString path = cutFile + QString(length - cutFile.size(), QLatin1Char('f'));
+        QVERIFY(tree.makeFile(tree.relativeName(cutFile), "the other file"));
+
+        SetLastError(0);
+        QVERIFY(!setFullAccess(path));
+        QCOMPARE(GetLastError(), DWORD(ERROR_FILENAME_EXCED_RANGE));
+        if (length > CFixedStringW500::capacity)
+            return;
+        CFixedStringW500 fixed(path);
+        SetLastError(0);
+        QVERIFY(!setFullAccessW(fixed));
+        QCOMPARE(GetLastError(), DWORD(ERROR_FILENAME_EXCED_RANGE));
+        QCOMPARE(fixed.toQString(), path);
+        SetLastError(0);
+        QVERIFY(!setFullAccessUnlessShareRoot(fixed));
+        QCOMPARE(GetLastError(), DWORD(ERROR_FILENAME_EXCED_RANGE));
     }
 
     void executableRightsAreNothingToDo()

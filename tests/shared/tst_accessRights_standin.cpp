@@ -308,6 +308,27 @@ private slots:
         QVERIFY(QFileInfo(hostPath(m_tree.path(below))).permissions() & QFile::WriteOther);
     }
 
+    // The long form of the file's path would end at its folder's name: the folder keeps its
+    // rights.
+    void cutPathLeavesTheFolderAlone()
+    {
+        const QString folder = m_tree.pathOfLength(496, QLatin1Char('j'));
+        const QString file = folder + QStringLiteral("\\job");
+        QCOMPARE(file.size(), 500);
+        QVERIFY(m_tree.makeFile(m_tree.relativeName(file)));
+        QVERIFY(QFile::setPermissions(hostPath(folder),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        CFixedStringW500 fixed(file);
+        SetLastError(0);
+        QVERIFY(!setFullAccessW(fixed));
+        QCOMPARE(GetLastError(), DWORD(ERROR_FILENAME_EXCED_RANGE));
+        QVERIFY(appliedDacl(folder).empty());
+        QVERIFY(appliedDacl(file).empty());
+        QCOMPARE(QFileInfo(hostPath(folder)).permissions() & QFile::WriteOther,
+                 QFile::Permissions());
+    }
+
     void missingPathFails_data()
     {
         QTest::addColumn<QString>("path");

@@ -77,6 +77,8 @@ private slots:
     void moveReplacesTarget();
     void moveWithMissingSourceKeepsTarget_data();
     void moveWithMissingSourceKeepsTarget();
+    void moveOntoItselfKeepsTheFile_data();
+    void moveOntoItselfKeepsTheFile();
     void runningProgramStays();
 
     void createNestedFolders();
@@ -296,6 +298,37 @@ void tst_fileOperations::moveWithMissingSourceKeepsTarget()
 
     QVERIFY(!move(m_tree->path("missing.txt"), m_tree->path("target.txt")));
     QCOMPARE(m_tree->contents("target.txt"), QByteArray("keep me"));
+}
+
+void tst_fileOperations::moveOntoItselfKeepsTheFile_data()
+{
+    QTest::addColumn<MoveFunction>("move");
+    QTest::addColumn<QString>("target");
+
+    const QStringList targets = { "same.txt", "sub\\..\\same.txt", "SAME.TXT" };
+    const QStringList kinds = { "the same name", "a way there and back", "another case" };
+    for (int i = 0; i < targets.size(); ++i) {
+        const QString kind = kinds.at(i);
+        QTest::newRow(qPrintable("delete, then move onto " + kind))
+                << MoveFunction(moveFile) << targets.at(i);
+        QTest::newRow(qPrintable("replace in one step onto " + kind))
+                << MoveFunction(replaceFile) << targets.at(i);
+    }
+}
+
+// Making way for the target must not delete the source under its other name. Windows spells a
+// name in another case anew, Wine keeps the old spelling: either way one file stays, whole.
+void tst_fileOperations::moveOntoItselfKeepsTheFile()
+{
+    QFETCH(MoveFunction, move);
+    QFETCH(QString, target);
+    QVERIFY(m_tree->makeFile("same.txt", "only copy"));
+    QVERIFY(m_tree->makeFolder("sub"));
+
+    QVERIFY(move(m_tree->path("same.txt"), m_tree->path(target)));
+    QCOMPARE(m_tree->entries().size(), 2);
+    QVERIFY(fileExists(m_tree->path("same.txt")));
+    QCOMPARE(m_tree->contents(m_tree->entries().constFirst()), QByteArray("only copy"));
 }
 
 void tst_fileOperations::runningProgramStays()

@@ -4,6 +4,7 @@
 #include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
 #include "support/fileTree.h"
+#include "support/linksOutOfRoot.h"
 #include "support/savedVariable.h"
 
 #include <QtTest>
@@ -41,7 +42,11 @@ private slots:
 
     void deleteOfVanishingFile();
     void deleteRefused();
+    void deleteOfLinkLeavesItsTarget_data();
+    void deleteOfLinkLeavesItsTarget();
     void moveOntoUndeletableTarget();
+    void moveOntoItselfKeepsTheFile_data();
+    void moveOntoItselfKeepsTheFile();
 
     void copyWithUnreadableSourceKeepsTarget();
     void copyWithUnwritableTarget();
@@ -125,6 +130,60 @@ void tst_fileOperations_standin::deleteRefused()
     QVERIFY(m_tree->exists("held.txt"));
 }
 
+using DeleteThroughName = bool (*)(const QString &link, const QString &source);
+Q_DECLARE_METATYPE(DeleteThroughName)
+
+namespace {
+
+bool deleteLink(const QString &link, const QString &)
+{
+    return deleteFile(link).isEmpty();
+}
+
+bool moveOntoLink(const QString &link, const QString &source)
+{
+    return moveFile(source, link);
+}
+
+bool copyOntoLink(const QString &link, const QString &source)
+{
+    return copyFile(source, link, 0).isEmpty();
+}
+
+} // namespace
+
+void tst_fileOperations_standin::deleteOfLinkLeavesItsTarget_data()
+{
+    QTest::addColumn<DeleteThroughName>("operation");
+    QTest::addColumn<QStringList>("entriesAfter");
+
+    QTest::newRow("deletion") << DeleteThroughName(deleteLink) << QStringList{ "source.txt" };
+    QTest::newRow("move onto the link")
+            << DeleteThroughName(moveOntoLink) << QStringList{ "link.txt" };
+    QTest::newRow("copy onto the link")
+            << DeleteThroughName(copyOntoLink) << QStringList({ "link.txt", "source.txt" });
+}
+
+// The link goes; its target outside, read-only, stays as it was, read-only still.
+void tst_fileOperations_standin::deleteOfLinkLeavesItsTarget()
+{
+    QFETCH(DeleteThroughName, operation);
+    QFETCH(QStringList, entriesAfter);
+    FileTree outside;
+    QVERIFY(outside.makeFile("guarded.txt", "outside"));
+    QVERIFY(outside.setReadOnly("guarded.txt"));
+    QVERIFY(makeLink(*m_tree, "link.txt", outside, "guarded.txt"));
+    QVERIFY(m_tree->makeFile("source.txt", "new"));
+
+    QVERIFY(operation(m_tree->path("link.txt"), m_tree->path("source.txt")));
+    QCOMPARE(m_tree->entries(), entriesAfter);
+    QVERIFY(!isLink(*m_tree, "link.txt"));
+    QCOMPARE(outside.contents("guarded.txt"), QByteArray("outside"));
+    QCOMPARE(GetFileAttributesW(FileTree::windowsText(outside.path("guarded.txt"))) &
+                     FILE_ATTRIBUTE_READONLY,
+             FILE_ATTRIBUTE_READONLY);
+}
+
 void tst_fileOperations_standin::moveOntoUndeletableTarget()
 {
     QVERIFY(m_tree->makeFile("source.txt", "new"));
@@ -134,6 +193,42 @@ void tst_fileOperations_standin::moveOntoUndeletableTarget()
     QVERIFY(!moveFile(m_tree->path("source.txt"), m_tree->path("target.txt")));
     QCOMPARE(m_tree->contents("source.txt"), QByteArray("new"));
     QCOMPARE(m_tree->contents("target.txt"), QByteArray("old"));
+}
+
+void tst_fileOperations_standin::moveOntoItselfKeepsTheFile_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("nameAfter");
+
+    QTest::newRow("another case") << "Z:\\same.txt"
+                                  << "Z:\\Same.TXT"
+                                  << "Same.TXT";
+    QTest::newRow("the share of the drive") << "Z:\\same.txt"
+                                            << "\\\\srv\\share\\same.txt"
+                                            << "same.txt";
+    QTest::newRow("the drive of the share, another case") << "\\\\srv\\share\\same.txt"
+                                                          << "z:\\SAME.txt"
+                                                          << "SAME.txt";
+}
+
+// On the stand-in the new spelling is seen as Windows makes it.
+void tst_fileOperations_standin::moveOntoItselfKeepsTheFile()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QString, nameAfter);
+    const QString folder = hostPath(m_tree->root());
+    qputenv(zqShareMapVariable,
+            QStringLiteral("\\\\srv\\share=%1;Z:=%1").arg(folder).toLocal8Bit());
+    QVERIFY(m_tree->makeFile("same.txt", "only copy"));
+
+    QVERIFY(moveFile(source, target));
+    QCOMPARE(m_tree->entries(), QStringList{ nameAfter });
+    QCOMPARE(m_tree->contents(nameAfter), QByteArray("only copy"));
+    QVERIFY(replaceFile(target, source));
+    QCOMPARE(m_tree->entries(), QStringList{ "same.txt" });
+    QCOMPARE(m_tree->contents("same.txt"), QByteArray("only copy"));
 }
 
 void tst_fileOperations_standin::copyWithUnreadableSourceKeepsTarget()
