@@ -33,6 +33,8 @@ QString copyFile(const QString &source, const QString &target, int pauseMs);
 bool appendLogLine(CFixedString250 path, CFixedString5000 text);
 // Refuses a path of more than 250 characters, which the narrow form would cut.
 bool appendLogLine(const QString &path, const CFixedString5000 &text);
+// The same line through the wide form of the path, its long-path form beyond 240 characters.
+bool appendLogLineW(const QString &path, const CFixedString5000 &text);
 
 namespace zqFileOperations {
 
