@@ -110,6 +110,8 @@ void tst_runSequence_standin::linkOnTheWayOfAListedFileEndsTheRunUntouched()
     const bool passed = loggedStep(
             &root.engine, [&] { return root.engine.run(); }, &log);
 
+    // The run names its root in full.
+    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
     QVERIFY(!passed);
     QCOMPARE(root.engine.errorText,
              QStringLiteral("Setup cancelled before changing anything.\n\nThe file '%1' cannot be "
@@ -117,7 +119,7 @@ void tst_runSequence_standin::linkOnTheWayOfAListedFileEndsTheRunUntouched()
                             "anywhere on the farm.\nPlease replace the link by a plain folder or "
                             "file that holds what it leads to, or remove it, and start the setup "
                             "again.\n")
-                     .arg(root.tree.path(namedFile), root.tree.path(link)));
+                     .arg(runRoot + namedFile, runRoot + link));
     QCOMPARE(log, QStringList());
     QCOMPARE(snapshot(root.outside), outsideBefore);
     QCOMPARE(snapshot(root.tree), rootBefore);
