@@ -100,6 +100,23 @@ FileKind kindOf(const QString &path, bool reinstallMode)
     return kind;
 }
 
+// The help page is never taken as unchanged and gets no pristine copy.
+bool keepsPristineCopy(const FileKind &kind)
+{
+    return kind.customisable && !kind.helpPage;
+}
+
+// A link in the root may lead anywhere on the farm: a file that is one, or lies behind one, is not
+// the installation's to write, and neither is a pristine copy behind one. Empty when no link is on
+// the way.
+QString linkOnCopyWay(zqRootBoundary::LinkCheck &links, const QString &path, const FileKind &kind)
+{
+    const QString link = links.linkOnTheWay(path);
+    if (!link.isEmpty() || !keepsPristineCopy(kind))
+        return link;
+    return links.linkOnTheWay(pristineCopyPath(path, pristineMarker));
+}
+
 bool isInhouse(const QString &path)
 {
     return containsNoCase(path, "_inhouse");
@@ -336,8 +353,9 @@ private:
     {
         FileState state;
         state.kind = kindOf(entry.path, m_engine.reinstallMode);
-        if (isBehindLink(entry.path, state))
-            return leaveBehindLink(entry.path, index, state);
+        const QString link = linkOnCopyWay(m_links, entry.path, state.kind);
+        if (!link.isEmpty())
+            return refuseBehindLink(entry.path, link);
         if (!createParentFolder(entry.path))
             return false;
         const QString source = m_paths.packageFiles + entry.path;
@@ -364,29 +382,17 @@ private:
         return true;
     }
 
-    // A link in the root may lead anywhere on the farm: a file that is one, or lies behind one, is
-    // not the installation's to write, and neither is a pristine copy behind one.
-    bool isBehindLink(const QString &path, const FileState &state)
+    // The run looked at every file of the list before it changed anything: only a root changed
+    // under the running setup gets here, and a file left behind a link is no success to report.
+    bool refuseBehindLink(const QString &path, const QString &link)
     {
-        return m_links.leadsOutsideRoot(path) ||
-               (hasPristineCopy(state) &&
-                m_links.leadsOutsideRoot(pristineCopyPath(path, pristineMarker)));
+        return fail(QStringLiteral("Unable to write file\n '") + m_paths.root + path +
+                    QStringLiteral("' !\n") +
+                    zqRootBoundary::linkOnTheWayText(m_paths.root, path, link) +
+                    QStringLiteral(" Aborting!"));
     }
 
-    // Told in the report as any file that was not updated, so that the administrator can bring it.
-    bool leaveBehindLink(const QString &path, int index, const FileState &state)
-    {
-        logProgress(path, index, state);
-        if (!m_engine.simulate)
-            m_engine.notUpdatedHtml += notUpdatedLine(path);
-        return true;
-    }
-
-    // The help page is never taken as unchanged and gets no pristine copy.
-    static bool hasPristineCopy(const FileState &state)
-    {
-        return state.kind.customisable && !state.kind.helpPage;
-    }
+    static bool hasPristineCopy(const FileState &state) { return keepsPristineCopy(state.kind); }
 
     // Judged on the installed file and the pristine copy as this run found them.
     bool judgeInstalledFile(const QString &path, const QString &target, FileState *state)
@@ -573,6 +579,12 @@ QString pristineCopyPath(const QString &path, const QString &marker)
     if (path.startsWith(plugins))
         return withMarkerAt(path, plugins.size() - 1, QLatin1Char('_') + marker);
     return besideTheFile(path, marker);
+}
+
+QString linkOnTheWayOfCopy(zqRootBoundary::LinkCheck &links, const QString &path,
+                           bool reinstallMode)
+{
+    return linkOnCopyWay(links, path, kindOf(path, reinstallMode));
 }
 
 QString copyFileWithRetry(const QString &source, const QString &target, int pauseMs)

@@ -134,17 +134,17 @@ QString progressLine(const char *format, int position, int total, const QString 
 void zqSetupConsole::cleanUpInstallation(const zqRunPaths &paths)
 {
     if (clearLogFiles) {
-        log(QStringLiteral("Clear ALL log and ALL dump files"));
+        log(QStringLiteral("Clear ALL log and ALL dump files"), false, true);
         clearLogFolders(paths.root, -1);
     } else {
-        log(QStringLiteral("Clear OLD log and ALL dump files"));
+        log(QStringLiteral("Clear OLD log and ALL dump files"), false, true);
         clearLogFolders(paths.root, sixtyDaysInMinutes);
         clearAllDumpFiles(paths.root);
     }
 
     clearFixedFolders(paths.root, thisVersionFrom);
 
-    log(QStringLiteral("Clear old .upd files"));
+    log(QStringLiteral("Clear old .upd files"), false, true);
     for (const char *folder : updFolders) {
         const QString relative = QString::fromLatin1(folder);
         if (!leadsOutsideRoot(paths.root, relative))
@@ -158,7 +158,7 @@ void zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
     const int total = deleteList.size();
     int handled = 0;
 
-    log(QStringLiteral("Removing files..."));
+    log(QStringLiteral("Removing files..."), false, true);
     for (int i = total - 1; i >= 0; --i) {
         const zqFileEntry &entry = deleteList.at(i);
         if (entry.isFolder)
@@ -183,7 +183,7 @@ void zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
 
     // Marker files and pristine copies would keep a listed folder alive; nothing else may go.
     const QStringList folderLeftovers = { QStringLiteral(".folder"), pristineMarker };
-    log(QStringLiteral("Removing folders..."));
+    log(QStringLiteral("Removing folders..."), false, true);
     for (int i = total - 1; i >= 0; --i) {
         const zqFileEntry &entry = deleteList.at(i);
         if (!entry.isFolder)

@@ -62,18 +62,25 @@ public:
 
     bool leadsOutsideRoot(const QString &relativePath)
     {
+        return !linkOnTheWay(relativePath).isEmpty();
+    }
+
+    // The part of relativePath that leads out of the root (a link, or a name that climbs up),
+    // relative to the root; empty when none does.
+    QString linkOnTheWay(const QString &relativePath)
+    {
         QString path = m_root;
         const QStringList parts =
                 toWindowsSeparators(relativePath).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
         for (int i = 0; i < parts.size(); ++i) {
             path += parts.at(i);
             if (climbsUp(parts.at(i)))
-                return true;
+                return path.mid(m_root.size());
             const bool isFolder = i + 1 < parts.size();
             if (!isFolder || !m_plainFolders.contains(path)) {
                 const PathPart part = pathPartAt(path);
                 if (part.isLink)
-                    return true;
+                    return path.mid(m_root.size());
                 // A folder that does not exist yet leads nowhere now; it is asked about again
                 // once it may exist.
                 if (isFolder && part.isFolder())
@@ -81,7 +88,7 @@ public:
             }
             path += QLatin1Char('\\');
         }
-        return false;
+        return QString();
     }
 
 private:
@@ -93,6 +100,19 @@ private:
 inline bool leadsOutsideRoot(const QString &root, const QString &relativePath)
 {
     return LinkCheck(root).leadsOutsideRoot(relativePath);
+}
+
+inline QString linkOnTheWay(const QString &root, const QString &relativePath)
+{
+    return LinkCheck(root).linkOnTheWay(relativePath);
+}
+
+// Why a file is not written. file and link are relative to root; the text names both in full.
+inline QString linkOnTheWayText(const QString &root, const QString &file, const QString &link)
+{
+    return QStringLiteral("The file '%1' cannot be written: '%2' is a link in the root folder, "
+                          "and a link may lead anywhere on the farm.\n")
+            .arg(root + file, root + link);
 }
 
 } // namespace zqRootBoundary

@@ -89,6 +89,9 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
     };
     progress(0);
 
+    // Renamed away behind a link, a program would be gone for good: the copy writes nothing there
+    // to take its place. The passes obey the copy phase's boundary.
+    zqRootBoundary::LinkCheck links(paths.root);
     int count = 0;
     const auto runPass = [&](const QList<zqFileEntry> &entries, const RenamePass &pass) {
         for (int i = 0; i < entries.size(); ++i) {
@@ -97,8 +100,10 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
                 continue;
             if (pass.counted && ++count % pass.progressEvery == pass.progressEvery - 1)
                 progress(count);
-            if (entry.isFolder || isScript(entry.path) || !isProgramPath(entry.path))
+            if (entry.isFolder || isScript(entry.path) || !isProgramPath(entry.path) ||
+                links.leadsOutsideRoot(entry.path)) {
                 continue;
+            }
             if (!renameSingleExeFile(paths.root + entry.path, QString(), pass.askOnFailure)
                 && pass.askOnFailure) {
                 return false;
@@ -149,7 +154,7 @@ bool zqSetupConsole::run()
     removedHtml.clear();
     const zqRunPaths paths = runPaths();
 
-    if (!testWriteAccess(paths.root))
+    if (!testCopyTargetsInsideRoot(paths) || !testWriteAccess(paths.root))
         return false;
     clientRestartInfoPath = paths.root + QStringLiteral("autoload") + pathSeparator
             + QStringLiteral("setup_clientRestart.info");

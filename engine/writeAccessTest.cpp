@@ -1,5 +1,6 @@
 #include "zqSetupConsole.h"
 
+#include "copyPhase.h"
 #include "rootBoundary.h"
 
 #include "platform/win32.h"
@@ -12,6 +13,8 @@ namespace {
 const char windowsSentence[] =
         "This is just a dummy file required for testing write access by the updater";
 const char linuxSentence[] = "This is just a dummy file for testing write access by the updater";
+const QString windowsDummy = QStringLiteral("bin\\win64\\setupRenameTest.exe");
+const QString linuxDummy = QStringLiteral("bin\\lx64\\setupRenameTest");
 
 // The first failure of a step, with the Windows error it left, so that later calls of the same
 // step cannot replace the cause the user is shown.
@@ -40,24 +43,66 @@ QString failureText(const QString &file)
                           "execute this app with admin rights)\n");
 }
 
+QString linkRefusalText(const QString &root, const QString &file, const QString &link)
+{
+    return QStringLiteral("Setup cancelled before changing anything.\n\n") +
+           zqRootBoundary::linkOnTheWayText(root, file, link) +
+           QStringLiteral("Please replace the link by a plain folder or file that holds what it "
+                          "leads to, or remove it, and start the setup again.\n");
+}
+
+// A link on the way to a dummy file other than the dummy itself is a program folder that is one.
+bool isFolderLink(const QString &link, const QString &dummy)
+{
+    return !link.isEmpty() && link != dummy;
+}
+
 } // namespace
 
+// Programs renamed away behind a link would leave the farm without them, and a link cannot be
+// written through: every file of the list must be one that the copy phase writes.
+bool zqSetupConsole::testCopyTargetsInsideRoot(const zqRunPaths &paths)
+{
+    zqRootBoundary::LinkCheck links(paths.root);
+    for (const zqFileEntry &entry : qAsConst(copyList)) {
+        if (entry.isFolder)
+            continue;
+        const QString link = linkOnTheWayOfCopy(links, entry.path, reinstallMode);
+        if (!link.isEmpty()) {
+            errorText = linkRefusalText(paths.root, entry.path, link);
+            return false;
+        }
+    }
+    return true;
+}
+
 // A program folder that is a link may lead anywhere on the farm: the test writes nothing through
-// it, as the copy copies nothing through it.
+// it, as the copy copies nothing through it. A dummy file that is a link would be written through
+// (in simulate mode it is not renamed first): the test fails on it before it writes anything.
+// The dummies are written in the long-path form, so that every root that the copy can fill can
+// be tested.
 bool zqSetupConsole::testWriteAccess(const QString &root)
 {
+    const QString windowsLink = zqRootBoundary::linkOnTheWay(root, windowsDummy);
     if (!dirExists(toWindowsSeparators(root + QStringLiteral("bin/win64"))) ||
-        zqRootBoundary::leadsOutsideRoot(root, QStringLiteral("bin\\win64"))) {
+        isFolderLink(windowsLink, windowsDummy)) {
         return true;
     }
+    const QString linuxLink = zqRootBoundary::linkOnTheWay(root, linuxDummy);
+    const QString linkedDummy = windowsLink == windowsDummy ? windowsDummy
+                                : linuxLink == linuxDummy   ? linuxDummy
+                                                            : QString();
+    if (!linkedDummy.isEmpty()) {
+        errorText = linkRefusalText(root, linkedDummy, linkedDummy);
+        return false;
+    }
 
-    const QString windowsFile =
-            toWindowsSeparators(root + QStringLiteral("bin/win64/setupRenameTest.exe"));
+    const QString windowsFile = toWindowsSeparators(root + windowsDummy);
     if (!fileExists(windowsFile))
-        appendLogLine(windowsFile, CFixedString5000(windowsSentence));
+        appendLogLineW(windowsFile, CFixedString5000(windowsSentence));
     const bool renamed = renameSingleExeFile(windowsFile, QString(), false);
     const DWORD renameCode = GetLastError();
-    appendLogLine(windowsFile, CFixedString5000(windowsSentence));
+    appendLogLineW(windowsFile, CFixedString5000(windowsSentence));
     const DWORD writeCode = GetLastError();
     // A dummy file that could not be written shows itself by its absence after the renaming.
     if (!renamed || !fileExists(windowsFile)) {
@@ -66,15 +111,14 @@ bool zqSetupConsole::testWriteAccess(const QString &root)
         return false;
     }
 
-    const QString linuxFile =
-            toWindowsSeparators(root + QStringLiteral("bin/lx64/setupRenameTest"));
-    if (zqRootBoundary::leadsOutsideRoot(root, QStringLiteral("bin\\lx64")))
+    const QString linuxFile = toWindowsSeparators(root + linuxDummy);
+    if (isFolderLink(linuxLink, linuxDummy))
         return passesUnlessMarkedFailed(root);
     StepFailure linuxStep;
     if (!fileExists(linuxFile))
-        linuxStep.note(appendLogLine(linuxFile, CFixedString5000(linuxSentence)));
+        linuxStep.note(appendLogLineW(linuxFile, CFixedString5000(linuxSentence)));
     linuxStep.note(renameSingleExeFile(linuxFile, QString(), false));
-    linuxStep.note(appendLogLine(linuxFile, CFixedString5000(linuxSentence)));
+    linuxStep.note(appendLogLineW(linuxFile, CFixedString5000(linuxSentence)));
     if (linuxStep.failed) {
         SetLastError(linuxStep.code);
         errorText = failureText(linuxFile);

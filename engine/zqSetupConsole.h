@@ -65,7 +65,8 @@ public:
     void requestShutdownAndWait();
     void requestRestart();
 
-    // -- write-access test and renaming of executables --
+    // -- write-access tests and renaming of executables --
+    bool testCopyTargetsInsideRoot(const zqRunPaths &paths);
     bool testWriteAccess(const QString &root);
     bool renameSingleExeFile(const QString &path, QString stamp, const bool &askOnFailure);
     void recordRename(const QString &before, const QString &after);

@@ -568,7 +568,10 @@ bool fileIdentity(const QString &path, FileIdentity *identity)
     return true;
 }
 
-bool appendLogLine(CFixedString250 path, CFixedString5000 text)
+namespace {
+
+// Text mode: the run-time library writes the line end as CR LF.
+bool appendStampedLine(const WCHAR *path, const CFixedString5000 &text)
 {
     char line[CFixedString5000::capacity];
     int length = 0;
@@ -578,13 +581,19 @@ bool appendLogLine(CFixedString250 path, CFixedString5000 text)
     appendCut(line, &length, text.data(), text.length());
     appendCut(line, &length, "\n", 1);
 
-    // Text mode: the run-time library writes the line end as CR LF.
     FILE *file = nullptr;
-    if (_wfopen_s(&file, CFixedStringW500(path.data()).text(), ZQ_W("a")) != 0)
+    if (_wfopen_s(&file, path, ZQ_W("a")) != 0)
         return false;
     std::fwrite(line, 1, size_t(length), file);
     std::fclose(file);
     return true;
+}
+
+} // namespace
+
+bool appendLogLine(CFixedString250 path, CFixedString5000 text)
+{
+    return appendStampedLine(CFixedStringW500(path.data()).text(), text);
 }
 
 bool appendLogLine(const QString &path, const CFixedString5000 &text)
@@ -594,4 +603,11 @@ bool appendLogLine(const QString &path, const CFixedString5000 &text)
         return false;
     }
     return appendLogLine(CFixedString250(path), text);
+}
+
+bool appendLogLineW(const QString &path, const CFixedString5000 &text)
+{
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = win32Path(path, storage);
+    return windowsPath && appendStampedLine(windowsPath, text);
 }

@@ -36,6 +36,8 @@ QString copyFile(const QString &source, const QString &target, int pauseMs);
 bool appendLogLine(CFixedString250 path, CFixedString5000 text);
 // Refuses a path of more than 250 characters, which the narrow form would cut.
 bool appendLogLine(const QString &path, const CFixedString5000 &text);
+// The same line through the wide form of the path, its long-path form beyond 240 characters.
+bool appendLogLineW(const QString &path, const CFixedString5000 &text);
 
 // Which file or folder a path leads to, whatever its spelling: the same on the same volume under
 // the same index. Links are followed.

@@ -345,6 +345,27 @@ void tst_consoleRun_standin::linksLeadingOutOfTheRootSurviveAnUpdate()
     QVERIFY(makeOutsideLink("bin/win64/zqTool.exe.upd0101_0000001", "marked.exe"));
     const QStringList outsideBefore = m_tree->entries().filter(QRegularExpression("^outside/"));
 
+    // A package that lists a file behind a link ends the run before it changes anything.
+    PackageBuilder linkedPackage(m_tree->path("linked_package"));
+    linkedPackage.line("Update=1")
+            .copy("bin/win64/zqClient.exe", "client v2")
+            .copy("render_apps/_config/a.cfg", "new")
+            .copy("help/manual.pdf", "new");
+    QVERIFY(linkedPackage.write());
+    QVERIFY(m_tree->makeFolder("share/autoload"));
+    const QStringList shareBefore = m_tree->entries().filter(QRegularExpression("^share/"));
+    const ProgramRun refused = runUpdate(linkedPackage.folder());
+    QVERIFY(refused.finished);
+    QVERIFY(isMinusOne(refused.exitCode));
+    QVERIFY2(refused.out.contains("ERROR:\nSetup cancelled before changing anything.\n\nThe file "
+                                  "'\\\\farm\\zq\\render_apps\\_config\\a.cfg' cannot be written: "
+                                  "'\\\\farm\\zq\\render_apps\\_config' is a link in the root "
+                                  "folder, and a link may lead anywhere on the farm.\n"),
+             refused.out.constData());
+    QCOMPARE(m_tree->entries().filter(QRegularExpression("^share/")), shareBefore);
+    QCOMPARE(m_tree->contents("share/bin/win64/zqClient.exe"), QByteArray("client v1"));
+    QCOMPARE(m_server->shutdownRequests(), 0);
+
     m_package->line("Update=1")
             .line("ClearLogFiles=1")
             .remove("linked/obsolete.txt")
@@ -352,8 +373,6 @@ void tst_consoleRun_standin::linksLeadingOutOfTheRootSurviveAnUpdate()
             .copy("bin/win64/zqClient.exe", "client v2")
             .copy("bin/mac64/zqClient.app/Contents/Info.plist", "plist")
             .copyFolder("render_apps/_config/new_folder")
-            .copy("render_apps/_config/a.cfg", "new")
-            .copy("help/manual.pdf", "new")
             .macList("bin/mac64/zqClient.app/Contents/Info.plist\n"
                      "bin/mac64/zqClient.app/Contents/MacOS/listed.dylib\n");
     QVERIFY(m_package->write());
@@ -372,12 +391,11 @@ void tst_consoleRun_standin::linksLeadingOutOfTheRootSurviveAnUpdate()
                               "bin/win64/marked.exe", "bin/win64/zqTool.exe.upd0101_0000001" }) {
         QVERIFY2(isLink(QStringLiteral("share/") + link), link);
     }
-    // The copy leaves what lies behind a link as it is, and says so in the report.
+    // The copy makes no listed folder behind a link; only files judged customised are reported
+    // as not updated.
     for (const char *link : { "render_apps/_config", "help/manual.pdf" })
         QVERIFY2(isLink(QStringLiteral("share/") + link), link);
-    const QByteArray report = reportOf(*m_tree);
-    QVERIFY(report.contains("    <li> Not updated: render_apps\\_config\\a.cfg </li> \r\n"));
-    QVERIFY(report.contains("    <li> Not updated: help\\manual.pdf </li> \r\n"));
+    QVERIFY(!reportOf(*m_tree).contains("Not updated"));
     // Links that a rule deletes go as links: a log file, the content of a folder that every
     // update empties, the leftovers of a removed folder, an entry that a bundle's list lacks.
     for (const char *link : { "sub/log/client.log", "update_backup/older", "oldplugins/zq_original",

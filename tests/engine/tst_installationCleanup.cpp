@@ -170,6 +170,10 @@ void tst_installationCleanup::cleanUpHeadings()
 
     m_engine->clearLogFiles = clearLogFiles;
     QCOMPARE(cleanUp(), QStringList({ heading, "Clear old .upd files" }));
+    // Headings keep the window live.
+    const zqRunPaths runPaths = paths();
+    QCOMPARE(linesFollowedByEvents(m_engine, [&] { m_engine->cleanUpInstallation(runPaths); }),
+             QStringList({ heading, "Clear old .upd files" }));
 }
 
 void tst_installationCleanup::fixedFolders_data()
@@ -290,6 +294,9 @@ void tst_installationCleanup::emptyDeleteListLogsHeadingsOnly()
     QVERIFY(m_tree->makeFile(QStringLiteral("sub/version.info"), "9.1"));
     QCOMPARE(removeListed(), QStringList({ "Removing files...", "Removing folders..." }));
     QCOMPARE(m_tree->entries(), QStringList({ "sub/", "sub/version.info" }));
+    const zqRunPaths runPaths = paths();
+    QCOMPARE(linesFollowedByEvents(m_engine, [&] { m_engine->removeListedEntries(runPaths); }),
+             QStringList({ "Removing files...", "Removing folders..." }));
 }
 
 void tst_installationCleanup::inhouseEntriesStay_data()

@@ -47,6 +47,7 @@ private slots:
     void passingTestLeavesFreshDummiesAndRenamedOnes();
     void secondRunRenamesTheFreshDummies();
     void simulatedTestExtendsTheDummies();
+    void longRootIsTested();
 
 private:
     QString root() const { return m_tree->root() + QLatin1Char('\\'); }
@@ -164,6 +165,26 @@ void tst_writeAccessTest::simulatedTestExtendsTheDummies()
     QVERIFY(matches(dummyLines(windowsSentence, 2),
                     m_tree->contents("bin/win64/setupRenameTest.exe")));
     QVERIFY(matches(dummyLines(linuxSentence, 2), m_tree->contents("bin/lx64/setupRenameTest")));
+    QCOMPARE(m_engine->renamedFiles.size(), 2);
+}
+
+// A renamed dummy's path is some 45 characters longer than the root: a root that the copy fills
+// in the long-path form must not fail the test at the narrow form's 250 characters.
+void tst_writeAccessTest::longRootIsTested()
+{
+    const QString longRoot = m_tree->pathOfLength(230, QLatin1Char('r'));
+    const QString relativeRoot = m_tree->relativeName(longRoot);
+    QVERIFY(m_tree->makeFolder(relativeRoot + QStringLiteral("/bin/win64")));
+    QVERIFY(m_tree->makeFolder(relativeRoot + QStringLiteral("/bin/lx64")));
+
+    QVERIFY2(m_engine->testWriteAccess(longRoot + QLatin1Char('\\')),
+             qPrintable(m_engine->errorText));
+
+    QVERIFY(matches(
+            dummyLines(windowsSentence, 1),
+            m_tree->contents(relativeRoot + QStringLiteral("/bin/win64/setupRenameTest.exe"))));
+    QVERIFY(matches(dummyLines(linuxSentence, 1),
+                    m_tree->contents(relativeRoot + QStringLiteral("/bin/lx64/setupRenameTest"))));
     QCOMPARE(m_engine->renamedFiles.size(), 2);
 }
 

@@ -20,6 +20,8 @@ private slots:
     void windowsDummyFails();
     void linkedProgramFoldersAreNotWritten_data();
     void linkedProgramFoldersAreNotWritten();
+    void linkedDummyIsNeverWrittenThrough_data();
+    void linkedDummyIsNeverWrittenThrough();
 
 private:
     FileTree *m_tree = nullptr;
@@ -105,6 +107,48 @@ void tst_writeAccessTest_standin::linkedProgramFoldersAreNotWritten()
     QVERIFY(root.engine.testWriteAccess(root.tree.root() + QLatin1Char('\\')));
 
     QCOMPARE(root.outside.entries(), QStringList{ "programs/" });
+}
+
+void tst_writeAccessTest_standin::linkedDummyIsNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("dummy");
+    QTest::addColumn<bool>("simulate");
+
+    QTest::newRow("Windows dummy") << QStringLiteral("bin\\win64\\setupRenameTest.exe") << false;
+    QTest::newRow("Windows dummy, simulated")
+            << QStringLiteral("bin\\win64\\setupRenameTest.exe") << true;
+    QTest::newRow("Linux dummy") << QStringLiteral("bin\\lx64\\setupRenameTest") << false;
+    QTest::newRow("Linux dummy, simulated") << QStringLiteral("bin\\lx64\\setupRenameTest") << true;
+}
+
+// Simulated, the dummy is not renamed before it is written: a link in its place would be written
+// through. The test refuses before it changes anything, in either mode.
+void tst_writeAccessTest_standin::linkedDummyIsNeverWrittenThrough()
+{
+    QFETCH(QString, dummy);
+    QFETCH(bool, simulate);
+    RootWithOutside root;
+    QVERIFY(root.isValid());
+    QVERIFY(root.outside.makeFile("farm.cfg", "outside"));
+    QVERIFY(root.tree.makeFolder("bin/win64"));
+    QVERIFY(root.tree.makeFolder("bin/lx64"));
+    QVERIFY(root.makeLink(dummy, "farm.cfg"));
+    const QStringList before = root.tree.entries();
+    root.engine.simulate = simulate;
+
+    const QString rootPath = root.tree.root() + QLatin1Char('\\');
+    QVERIFY(!root.engine.testWriteAccess(rootPath));
+
+    QCOMPARE(root.outside.contents("farm.cfg"), QByteArray("outside"));
+    QCOMPARE(root.tree.entries(), before);
+    QVERIFY(root.isLink(dummy));
+    QCOMPARE(root.engine.errorText,
+             QStringLiteral("Setup cancelled before changing anything.\n\nThe file '%1' cannot be "
+                            "written: '%1' is a link in the root folder, and a link may lead "
+                            "anywhere on the farm.\nPlease replace the link by a plain folder or "
+                            "file that holds what it leads to, or remove it, and start the setup "
+                            "again.\n")
+                     .arg(root.tree.path(dummy)));
 }
 
 QTEST_GUILESS_MAIN(tst_writeAccessTest_standin)
