@@ -2,6 +2,7 @@
 
 #include "copyPhase.h"
 #include "rootBoundary.h"
+#include "updateReport.h"
 
 #include "platform/win32.h"
 #include "shared/crc32.h"
@@ -103,15 +104,6 @@ FileKind kindOf(const QString &path, bool reinstallMode)
 bool isInhouse(const QString &path)
 {
     return containsNoCase(path, "_inhouse");
-}
-
-QString notUpdatedLine(const QString &path)
-{
-    if (path.contains(QLatin1String("_inhouse")))
-        return QStringLiteral("    <li> Not updated: ") + path +
-               QStringLiteral("      (IMPORTANT NOTE: This is an 'inhouse' file. You have "
-                              "probably modified it on purpose) </li>\n");
-    return QStringLiteral("    <li> Not updated: ") + path + QStringLiteral(" </li> \n");
 }
 
 QString numberField(int number)
