@@ -5,25 +5,21 @@
 
 namespace {
 
-bool isOption(const char *argument, const char *option)
+// Options are compared as the run-time library's _stricmp does: a to z without regard to case,
+// nothing else folded.
+bool isOption(const QString &argument, const char *option)
 {
-    return _stricmp(argument, option) == 0;
-}
-
-// Arguments are read as UTF-8; bytes that are no UTF-8 (a path in the Windows ANSI code page)
-// are read in the local 8-bit encoding instead. ASCII comes through unchanged either way.
-QString argumentText(const char *argument)
-{
-    const QByteArray bytes(argument);
-    const QString text = QString::fromUtf8(bytes);
-    if (text.toUtf8() == bytes)
-        return text;
-    return QString::fromLocal8Bit(bytes);
-}
-
-QString folderValue(const char *argument)
-{
-    return normaliseFolderValue(argumentText(argument));
+    const QLatin1String name(option);
+    if (argument.size() != name.size())
+        return false;
+    for (int i = 0; i < argument.size(); ++i) {
+        const ushort a = argument.at(i).unicode();
+        const ushort b = static_cast<uchar>(name.at(i).toLatin1());
+        const auto lower = [](ushort c) { return c >= 'A' && c <= 'Z' ? ushort(c + 0x20) : c; };
+        if (lower(a) != lower(b))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -36,26 +32,34 @@ QString normaliseFolderValue(const QString &value)
     return folder;
 }
 
-zqCommandLine parseCommandLine(int argc, char **argv)
+QStringList programArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (const std::u16string &argument : zqProgramArguments(argc, argv))
+        arguments << QString::fromUtf16(argument.data(), static_cast<int>(argument.size()));
+    return arguments;
+}
+
+zqCommandLine parseCommandLine(const QStringList &arguments)
 {
     zqCommandLine options;
-    if (argc >= 2 && isOption(argv[1], "--help")) {
+    if (arguments.size() >= 2 && isOption(arguments.at(1), "--help")) {
         options.help = true;
         return options;
     }
-    for (int i = 1; i < argc; ++i) {
-        const char *argument = argv[i];
-        const bool hasValue = i + 1 < argc;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const bool hasValue = i + 1 < arguments.size();
         if (isOption(argument, "-console")) {
             options.console = true;
         } else if (isOption(argument, "-zqRoot")) {
             if (hasValue)
-                options.root = folderValue(argv[++i]);
+                options.root = normaliseFolderValue(arguments.at(++i));
         } else if (isOption(argument, "-simulate")) {
             options.simulate = true;
         } else if (isOption(argument, "-db")) {
             if (hasValue)
-                options.packageFolder = folderValue(argv[++i]);
+                options.packageFolder = normaliseFolderValue(arguments.at(++i));
         }
     }
     return options;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct zqCommandLine
 {
@@ -12,7 +13,12 @@ struct zqCommandLine
     QString packageFolder; // "-db" value, normalised alike
 };
 
-zqCommandLine parseCommandLine(int argc, char **argv);
+// arguments: the program path first, as programArguments gives them.
+zqCommandLine parseCommandLine(const QStringList &arguments);
+
+// main's arguments as the user typed them, each whole: on Windows from the wide command line,
+// so that a folder name outside the ANSI code page survives.
+QStringList programArguments(int argc, char **argv);
 
 // '/' become '\' and a '\' ends the value, so an empty value gives "\".
 QString normaliseFolderValue(const QString &value);

@@ -3,7 +3,7 @@
 
 int main(int argc, char **argv)
 {
-    const zqCommandLine options = parseCommandLine(argc, argv);
+    const zqCommandLine options = parseCommandLine(programArguments(argc, argv));
     if (options.help)
         return printHelp();
     if (options.console)

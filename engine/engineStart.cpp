@@ -60,7 +60,7 @@ bool zqSetupConsole::init(const char *programPath)
     notUpdatedHtml.clear();
     if (packageFolder.isEmpty())
         packageFolder = startFolder(programPath);
-    packageFolder = toWindowsSeparators(packageFolder);
+    packageFolder = fullPathName(toWindowsSeparators(packageFolder));
     if (!packageFolder.endsWith(QLatin1Char('\\')))
         packageFolder += QLatin1Char('\\');
 

@@ -68,9 +68,12 @@ struct RenamePass
 zqRunPaths zqSetupConsole::runPaths() const
 {
     zqRunPaths paths;
-    paths.root = withFinalSeparator(toWindowsSeparators(root));
+    // A rooted or relative root would reach the long-path rule as "\\?\\..." or "\\?\run\...",
+    // which Windows refuses: the run works on the absolute form only.
+    const QString fullRoot = fullPathName(toWindowsSeparators(root));
+    paths.root = withFinalSeparator(fullRoot);
     paths.packageFiles = toWindowsSeparators(packageFolder + QStringLiteral("files") + pathSeparator);
-    paths.windowsRoot = convertSeparators(root, 1).trimmed();
+    paths.windowsRoot = convertSeparators(fullRoot, 1).trimmed();
     paths.linuxRoot = convertSeparators(shRoot, 2).trimmed();
     return paths;
 }

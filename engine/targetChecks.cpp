@@ -4,6 +4,7 @@
 #include "shared/fileOperations.h"
 #include "shared/folderCleanup.h"
 #include "shared/paths.h"
+#include "shared/systemLookups.h"
 
 namespace {
 
@@ -18,10 +19,21 @@ QString targetFolder(const QString &root)
     return target;
 }
 
-bool isSetupInside(const QString &packageFolder, const QString &target)
+// Where the checks look and what a fresh install empties: a rooted or relative root of 240
+// characters or more would otherwise reach Windows in a long-path form that it refuses. "\\" is
+// what an empty root value gives; its full form would be the current drive.
+QString fullTargetFolder(const QString &target)
 {
-    const QString setupFiles = toWindowsSeparators(packageFolder + QStringLiteral("files\\"));
-    return setupFiles.startsWith(target, Qt::CaseInsensitive);
+    return target == QLatin1String("\\") ? target : fullPathName(target);
+}
+
+// Both sides in their full form, so that "x\..\root\" and a relative package folder are seen
+// for what they are.
+bool isSetupInside(const QString &packageFolder, const QString &fullTarget)
+{
+    const QString setupFiles =
+            fullPathName(toWindowsSeparators(packageFolder + QStringLiteral("files\\")));
+    return setupFiles.startsWith(fullTarget, Qt::CaseInsensitive);
 }
 
 bool isNoNetworkPath(const QString &target)
@@ -38,14 +50,15 @@ bool hasEntries(const QString &folder)
 
 // The console announces the access rights as the window does, but leaves them as they are: the
 // window's install handler asks before it changes them, and the console has no one to ask.
-void prepareFreshInstallFolder(zqSetupConsole &engine, const QString &target)
+void prepareFreshInstallFolder(zqSetupConsole &engine, const QString &target,
+                               const QString &fullTarget)
 {
     engine.log(QStringLiteral(
             "The installer will change the user access rights for the ZQ folder.\n\n"
             "It will enable the 'inherit permissions for subfolders' flag (highly "
             "recommended/required).\n The users that have access will be set to 'EveryOne' and "
             "'Administrators'.\n"));
-    if (!hasEntries(target))
+    if (!hasEntries(fullTarget))
         return;
     engine.log(
             QStringLiteral("Installation folder is not empty.\nSetup will now delete ALL files and "
@@ -56,7 +69,7 @@ void prepareFreshInstallFolder(zqSetupConsole &engine, const QString &target)
                    QLatin1Char('\''));
         return;
     }
-    deleteFolderContents(target, false, true, -1, nullptr);
+    deleteFolderContents(fullTarget, false, true, -1, nullptr);
 }
 
 } // namespace
@@ -66,8 +79,9 @@ bool zqSetupConsole::checkTarget()
     errorText.clear();
     notUpdatedHtml.clear();
     const QString target = targetFolder(root);
+    const QString fullTarget = fullTargetFolder(target);
 
-    if (isSetupInside(packageFolder, target)) {
+    if (isSetupInside(packageFolder, fullTarget)) {
         log(QStringLiteral("This setup application cannot be placed inside the ZQ root folder! "
                            "Please copy the setup folder into any other folder.\n"));
         return false;
@@ -80,7 +94,7 @@ bool zqSetupConsole::checkTarget()
         log(QStringLiteral(
                 "It is recommended that the base path of ZQ has less than 100 characters.\n"));
     }
-    if (!dirExists(target)) {
+    if (!dirExists(fullTarget)) {
         log(QStringLiteral("Unable to access directory '") + target + QStringLiteral("' !"));
         return false;
     }
@@ -89,11 +103,11 @@ bool zqSetupConsole::checkTarget()
         return false;
     }
     if (isUpdate) {
-        if (isInstallation(target))
+        if (isInstallation(fullTarget))
             return true;
         log(QStringLiteral("'") + target + QStringLiteral("' is not an Vantoq installation!\n"));
         return false;
     }
-    prepareFreshInstallFolder(*this, target);
+    prepareFreshInstallFolder(*this, target, fullTarget);
     return true;
 }

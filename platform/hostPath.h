@@ -1,5 +1,5 @@
-// How a Windows path of the program reaches the host's file system. On Windows this is the
-// identity. Elsewhere (the stand-in) it maps:
+// How a Windows path of the program reaches the host's file system. On Windows only the
+// "\\?\" prefix is taken off ("\\?\UNC\srv\x" gives "\\srv\x"). Elsewhere (the stand-in) it maps:
 //   - "\\?\" and "\\?\UNC\" prefixes (and their "\\.\" forms) are taken off first;
 //   - a rooted path \a\b is the host path /a/b;
 //   - \\server\share\rest resolves to the folder where that share is mounted (SMB/CIFS entries of

@@ -34,3 +34,4 @@
 #endif
 
 #include "hostPath.h"
+#include "programArguments.h"

@@ -16,6 +16,9 @@ namespace {
 
 // Below this length a path reaches Windows as it is, without a copy.
 constexpr int plainPathLimit = 240;
+// CreateDirectoryW keeps room for an 8.3 name inside the new folder: without the long-path prefix
+// it refuses a path of MAX_PATH - 12 characters or more.
+constexpr int plainFolderPathLimit = 248;
 constexpr int copyBlockSize = 1048576;
 // A copy pauses after blocks 2, 5, 8 and so on.
 constexpr int pauseEveryBlocks = 3;
@@ -206,6 +209,20 @@ using zqFileOperations::win32Path;
 
 namespace {
 
+const WCHAR *win32FolderPath(const QString &path, CFixedStringW500 &storage)
+{
+    if (path.size() < plainFolderPathLimit || path.size() > CFixedStringW500::capacity)
+        return win32Path(path, storage);
+    const CFixedStringW500 text(path);
+    storage = text;
+    toLongPathFormW(storage);
+    return keptWhole(text, storage) ? storage.text() : refuseLength();
+}
+
+} // namespace
+
+namespace {
+
 // The two paths of a move or a copy in the form a wide Win32 call takes; either is null when it
 // does not fit.
 struct Win32PathPair
@@ -363,7 +380,7 @@ bool createDir(const QString &path)
         return true;
     CFixedStringW500 storage;
     // Refused before any parent is made: the parents of a path too long still fit.
-    const WCHAR *windowsPath = win32Path(path, storage);
+    const WCHAR *windowsPath = win32FolderPath(path, storage);
     if (!windowsPath)
         return false;
     if (dirExists(path))

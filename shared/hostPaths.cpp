@@ -2,6 +2,8 @@
 
 #include "platform/win32.h"
 
+#include <QDir>
+
 QString hostPath(const QString &windowsPath)
 {
     if (windowsPath.isEmpty())
@@ -11,5 +13,8 @@ QString hostPath(const QString &windowsPath)
             zqHostPath(reinterpret_cast<const WCHAR *>(windowsPath.utf16()), &error);
     if (mapped.empty())
         return QStringLiteral("/nonexistent-zqsetup-unmapped-path/") + windowsPath;
-    return QString::fromUtf16(mapped.data(), static_cast<int>(mapped.size()));
+    // Qt's own form: its temporary-file names (QSaveFile) and path parsing take a '\\' path for
+    // a relative one.
+    return QDir::fromNativeSeparators(
+            QString::fromUtf16(mapped.data(), static_cast<int>(mapped.size())));
 }

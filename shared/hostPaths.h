@@ -1,5 +1,6 @@
 // The one road by which a Windows path of the program reaches the file system through Qt
-// (QFile, QFileInfo, QDir, QSaveFile): the identity on Windows, the stand-in's mapping elsewhere.
+// (QFile, QFileInfo, QDir, QSaveFile), in Qt's own form ('/' separators, no "\\?\" prefix):
+// on Windows the same path, elsewhere the stand-in's mapping.
 #pragma once
 
 #include <QString>

@@ -19,7 +19,13 @@ bool isNetworkPathW(const CFixedStringW500 &path)
 
 void toLongPathW(CFixedStringW500 &path)
 {
-    if (path.length() < longPathThreshold || path.startsWithNoCase("\\\\?\\"))
+    if (path.length() >= longPathThreshold)
+        toLongPathFormW(path);
+}
+
+void toLongPathFormW(CFixedStringW500 &path)
+{
+    if (path.startsWithNoCase("\\\\?\\"))
         return;
     path.replaceSlashes();
     if (isNetworkPathW(path)) {

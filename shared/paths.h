@@ -7,6 +7,8 @@
 #include <QString>
 
 void toLongPathW(CFixedStringW500 &path);
+// The long-path form whatever the length, for the calls whose own limit lies below the rule's.
+void toLongPathFormW(CFixedStringW500 &path);
 const WCHAR *longPathW(CFixedStringW500 &out, const CFixedStringW500 &path);
 CFixedStringW500 toWindowsSeparatorsW(const CFixedStringW500 &path);
 QString toWindowsSeparators(const QString &path);

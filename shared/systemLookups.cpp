@@ -1,5 +1,7 @@
 #include "systemLookups.h"
 
+#include <vector>
+
 #include <cstdlib>
 
 namespace {
@@ -125,4 +127,20 @@ void sleepMs(int milliseconds)
 {
     if (milliseconds > 0)
         Sleep(static_cast<DWORD>(milliseconds));
+}
+
+QString fullPathName(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    const auto *text = reinterpret_cast<const WCHAR *>(path.utf16());
+    const DWORD needed = GetFullPathNameW(text, 0, nullptr, nullptr);
+    if (needed == 0)
+        return path;
+    std::vector<WCHAR> full(needed);
+    const DWORD length = GetFullPathNameW(text, needed, full.data(), nullptr);
+    if (length == 0 || length >= needed)
+        return path;
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(full.data()),
+                              static_cast<int>(length));
 }

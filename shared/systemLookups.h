@@ -8,6 +8,10 @@
 // startPath (may be null) is used only when the module file name cannot be had.
 CFixedString250 programFolder(const char *startPath);
 QString getEnv(const QString &name);
+// The absolute form of a folder or file path as Windows resolves it (GetFullPathNameW): a drive or
+// network path, "." and ".." resolved, names trimmed as Windows trims them. The long-path prefix
+// can then only ever go in front of a drive or share. path itself when it cannot be resolved.
+QString fullPathName(const QString &path);
 void sleepMs(int milliseconds);
 
 // The steps of programFolder's fall-back, open to tests: there the module name is always at hand.

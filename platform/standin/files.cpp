@@ -1511,6 +1511,8 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
 {
+    if (pathName && ZqStandin::exceedsFolderPathLimit(pathName))
+        return fail(ERROR_FILENAME_EXCED_RANGE);
     Target target;
     if (!resolveCallTarget("CreateDirectoryW", pathName, &target))
         return FALSE;

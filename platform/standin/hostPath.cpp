@@ -193,6 +193,34 @@ struct PathStart
     DWORD error = ERROR_SUCCESS;
 };
 
+std::u16string withSeparator16(std::u16string text)
+{
+    std::replace(text.begin(), text.end(), u'/', u'\\');
+    return text;
+}
+
+bool hasLongPrefix(const std::u16string &path)
+{
+    return path.compare(0, 4, u"\\\\?\\") == 0 || path.compare(0, 4, u"\\\\.\\") == 0;
+}
+
+bool isAsciiLetter(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// Behind "\\?\" Windows takes the rest as it stands: only "X:\" and "UNC\" name a file there;
+// a rooted or relative rest such as "\\?\\tmp\x" is refused.
+bool isValidLongForm(const std::u16string &path)
+{
+    const std::u16string rest = path.substr(4);
+    if (rest.size() >= 3 && isAsciiLetter(rest[0]) && rest[1] == u':' && rest[2] == u'\\')
+        return true;
+    return rest.size() >= 4 && (rest[0] == u'U' || rest[0] == u'u') &&
+           (rest[1] == u'N' || rest[1] == u'n') && (rest[2] == u'C' || rest[2] == u'c') &&
+           rest[3] == u'\\';
+}
+
 std::u16string withoutLongPrefix(std::u16string path)
 {
     for (const char16_t *prefix : { u"\\\\?\\", u"\\\\.\\" }) {
@@ -257,6 +285,8 @@ void startAtDrive(const std::string &path, PathStart *start)
         start->error = start->base.empty() ? ERROR_BAD_NETPATH : ERROR_SUCCESS;
     } else {
         start->base = driveFolderFromMap(entries, drive);
+        if (start->base.empty() && drive == hostRootDrive)
+            start->base = "/";
         start->error = start->base.empty() ? ERROR_PATH_NOT_FOUND : ERROR_SUCCESS;
     }
     if (start->error == ERROR_SUCCESS)
@@ -299,6 +329,32 @@ std::vector<std::string> resolveDots(const std::vector<std::string> &components,
         }
     }
     return resolved;
+}
+
+bool isDotComponent(const std::string &component)
+{
+    return component == "." || component == "..";
+}
+
+// As Windows reads a path without the "\\?\" prefix: a folder name loses one trailing dot, the
+// last name (unless a separator follows it) every trailing dot and blank, so "sub." and "sub "
+// name "sub". A name that would be left empty goes.
+void trimComponentEnds(std::vector<std::string> *components, bool endsWithSeparator)
+{
+    for (size_t i = 0; i < components->size(); ++i) {
+        std::string &component = (*components)[i];
+        if (isDotComponent(component))
+            continue;
+        const bool last = i + 1 == components->size() && !endsWithSeparator;
+        if (last) {
+            while (!component.empty() && (component.back() == '.' || component.back() == ' '))
+                component.pop_back();
+        } else if (component.back() == '.') {
+            component.pop_back();
+        }
+    }
+    components->erase(std::remove(components->begin(), components->end(), std::string()),
+                      components->end());
 }
 
 std::string joined(const std::string &folder, const std::string &name)
@@ -473,13 +529,21 @@ std::string hostPathFrom(const std::u16string &windowsPath, DWORD *error, PathFa
 {
     std::u16string path = windowsPath;
     std::replace(path.begin(), path.end(), u'/', u'\\');
+    const bool prefixed = hasLongPrefix(path);
+    if (prefixed && !isValidLongForm(path)) {
+        *error = ERROR_INVALID_NAME;
+        return std::string();
+    }
     const PathStart start = startOf(utf8FromUtf16(withoutLongPrefix(path)));
     if (start.error != ERROR_SUCCESS) {
         *error = start.error;
         return std::string();
     }
     const bool relative = start.base.empty();
-    const std::vector<std::string> components = resolveDots(start.components, relative);
+    std::vector<std::string> components = start.components;
+    if (!prefixed)
+        trimComponentEnds(&components, !path.empty() && path.back() == u'\\');
+    components = resolveDots(components, relative);
     std::string mapped = start.base;
     for (const std::string &component : components)
         mapped = joined(mapped, component);
@@ -588,6 +652,71 @@ std::string shareFolderFromMountTable(const std::string &text, const std::string
 
 } // namespace ZqStandin
 
+namespace ZqStandin {
+namespace {
+
+std::u16string rootOfRooted(const std::u16string &currentFolder)
+{
+    const std::u16string current = withSeparator16(currentFolder);
+    if (current.size() >= 2 && isAsciiLetter(current[0]) && current[1] == u':')
+        return current.substr(0, 2);
+    if (current.compare(0, 2, u"\\\\") == 0) {
+        const size_t server = current.find(u'\\', 2);
+        const size_t share =
+                server == std::u16string::npos ? server : current.find(u'\\', server + 1);
+        return current.substr(0, share);
+    }
+    const ShareMap map = currentShareMap();
+    std::string server;
+    std::string share;
+    if (!driveFolderFromMap(*map, hostRootDrive).empty() ||
+        driveShareFromMap(*map, hostRootDrive, &server, &share)) {
+        return std::u16string();
+    }
+    return std::u16string(1, static_cast<char16_t>(hostRootDrive)) + u":";
+}
+
+// Where a path's root ends: after "X:" or "\\server\share"; 0 for a rooted or relative path.
+size_t rootLength(const std::u16string &path)
+{
+    if (path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == u':')
+        return 2;
+    if (path.compare(0, 2, u"\\\\") != 0)
+        return 0;
+    const size_t server = path.find(u'\\', 2);
+    if (server == std::u16string::npos)
+        return path.size();
+    const size_t share = path.find(u'\\', server + 1);
+    return share == std::u16string::npos ? path.size() : share;
+}
+
+} // namespace
+} // namespace ZqStandin
+
+std::u16string ZqStandin::fullWindowsPath(const std::u16string &given,
+                                          const std::u16string &currentFolder)
+{
+    if (given.empty() || hasLongPrefix(given))
+        return given;
+    std::u16string path = withSeparator16(given);
+    if (path[0] != u'\\' && rootLength(path) == 0)
+        path = withSeparator16(currentFolder) + u"\\" + path;
+    if (path[0] == u'\\' && (path.size() < 2 || path[1] != u'\\'))
+        path = rootOfRooted(currentFolder) + path;
+    const size_t root = rootLength(path);
+    const bool endsWithSeparator = path.back() == u'\\';
+    std::vector<std::string> components = componentsOf(utf8FromUtf16(path.substr(root)));
+    trimComponentEnds(&components, endsWithSeparator);
+    components = resolveDots(components, false);
+    std::u16string full = path.substr(0, root);
+    for (const std::string &component : components)
+        full += u"\\" + utf16FromUtf8(component);
+    const bool driveRoot = root == 2;
+    if (endsWithSeparator || (components.empty() && driveRoot))
+        full += u'\\';
+    return full;
+}
+
 std::string ZqStandin::hostPathWithFacts(const WCHAR *windowsPath, DWORD *error, PathFacts *facts)
 {
     DWORD ignored = ERROR_SUCCESS;
@@ -658,10 +787,24 @@ void ZqStandin::noteEntryRemoved(const std::string &hostPath)
     noteChange(hostPath, false);
 }
 
-bool ZqStandin::exceedsMaxPath(const std::u16string &windowsPath)
+namespace {
+
+bool exceedsUnprefixed(const std::u16string &windowsPath, size_t limit)
 {
     const bool prefixed = windowsPath.size() >= 4 && windowsPath[0] == u'\\' &&
                           windowsPath[1] == u'\\' && windowsPath[2] == u'?' &&
                           windowsPath[3] == u'\\';
-    return !prefixed && windowsPath.size() >= MAX_PATH;
+    return !prefixed && windowsPath.size() >= limit;
+}
+
+} // namespace
+
+bool ZqStandin::exceedsMaxPath(const std::u16string &windowsPath)
+{
+    return exceedsUnprefixed(windowsPath, MAX_PATH);
+}
+
+bool ZqStandin::exceedsFolderPathLimit(const std::u16string &windowsPath)
+{
+    return exceedsUnprefixed(windowsPath, MAX_PATH - 12);
 }

@@ -13,6 +13,10 @@
 
 namespace ZqStandin {
 
+// The drive on which the host's own root "/" lies unless the share map names that letter, as under
+// Wine: so the full form of a rooted path, and its "\\?\" form, name a drive.
+constexpr char hostRootDrive = 'Z';
+
 // One NAME=FOLDER entry of the share map variable: a share on a host folder, a drive letter on a
 // host folder, or a drive letter on a share ("Z:=\\server\share"), which maps wherever that share
 // does.
@@ -54,10 +58,21 @@ std::vector<MountEntry> parseMountTable(const std::string &text);
 std::string shareFolderFromMountTable(const std::string &text, const std::string &server,
                                       const std::string &share);
 
+// The full form of a Windows path as GetFullPathNameW gives it, by text alone: '/' become '\',
+// repeated separators one, "." and ".." resolved (never above the drive or share), names trimmed
+// as Windows trims them, a relative path taken from currentFolder and a rooted one onto its drive.
+// On the stand-in the current folder is rooted itself: a rooted path then lies on hostRootDrive,
+// unless the share map names that letter. A "\\?\" path is returned as it is; so is an empty one.
+std::u16string fullWindowsPath(const std::u16string &path, const std::u16string &currentFolder);
+
 // Whether Windows would refuse a path for its length: without the "\\?\" prefix, a path of
 // MAX_PATH (260) characters or more does not reach the file system. The length is taken as
 // given; Windows measures the full path after resolving a relative one.
 bool exceedsMaxPath(const std::u16string &windowsPath);
+
+// A folder is made only when an unprefixed path leaves room for an 8.3 name inside it: from
+// MAX_PATH - 12 (248) characters on, CreateDirectoryW refuses it.
+bool exceedsFolderPathLimit(const std::u16string &windowsPath);
 
 // What the mapping learned of the host path it returned, so that the call that asked need not ask
 // the host the same question again. Good only for that one call: other programs change the disk.

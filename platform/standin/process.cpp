@@ -1,5 +1,6 @@
 #include "process.h"
 #include "errors.h"
+#include "hostPathInternals.h"
 #include "text.h"
 
 #include <atomic>
@@ -240,6 +241,25 @@ DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer)
     if (!currentDirectoryInWindowsForm(&path))
         return 0;
     return copyOrRequire(path, buffer, bufferLength);
+}
+
+DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR *filePart)
+{
+    if (filePart)
+        *filePart = nullptr;
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_NAME);
+        return 0;
+    }
+    std::u16string current;
+    if (!currentDirectoryInWindowsForm(&current))
+        return 0;
+    const std::u16string full = ZqStandin::fullWindowsPath(fileName, current);
+    const DWORD result = copyOrRequire(full, buffer, bufferLength);
+    const size_t lastSeparator = full.find_last_of(u'\\');
+    if (filePart && buffer && result < bufferLength && lastSeparator + 1 < full.size())
+        *filePart = buffer + lastSeparator + 1;
+    return result;
 }
 
 errno_t _wdupenv_s(WCHAR **buffer, size_t *numberOfElements, const WCHAR *varname)

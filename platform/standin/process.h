@@ -12,6 +12,11 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
 DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
 
+// The full form of a path, by text alone (see ZqStandin::fullWindowsPath). Returns its length, or
+// the size the buffer needs (zero included) when it is too small; filePart, when given, points at
+// the last name in buffer, or is null when the path ends with a separator.
+DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR *filePart);
+
 // The value of an environment variable, names compared without regard to case as on Windows.
 // *buffer is allocated with malloc (release it with free); null and 0 when the variable is unset.
 errno_t _wdupenv_s(WCHAR **buffer, size_t *numberOfElements, const WCHAR *varname);

@@ -2,8 +2,6 @@
 
 #include <QtTest>
 
-#include <vector>
-
 class tst_commandLine : public QObject
 {
     Q_OBJECT
@@ -17,15 +15,7 @@ namespace {
 
 zqCommandLine parse(const QStringList &arguments)
 {
-    std::vector<QByteArray> storage;
-    storage.push_back("zqSetup");
-    for (const QString &argument : arguments)
-        storage.push_back(argument.toUtf8());
-    std::vector<char *> argv;
-    for (QByteArray &argument : storage)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    return parseCommandLine(static_cast<int>(storage.size()), argv.data());
+    return parseCommandLine(QStringList{ "zqSetup" } + arguments);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/startUp.h"
 #include "engine/zqSetupConsole.h"
 #include "shared/paths.h"
+#include "shared/systemLookups.h"
 #include "support/packageBuilder.h"
 #include "support/programRun.h"
 
@@ -139,8 +140,8 @@ void tst_consoleStart::missingPackage()
     const ProgramRun result = runProgram(program, { "-console", "-db", packageFolder });
     QVERIFY(result.finished);
     QVERIFY(isMinusOne(result.exitCode));
-    const QString expected = "ERROR:\nUnable to find config file zqs.dat!\n" + packageFolder +
-                             "zqs.dat.\n" + fallbackPackageFolder() +
+    const QString expected = "ERROR:\nUnable to find config file zqs.dat!\n" +
+                             fullPathName(packageFolder) + "zqs.dat.\n" + fallbackPackageFolder() +
                              "zqs.dat.\n\nInstallation aborted!\n";
     QCOMPARE(result.out, expected.toLatin1());
 }

@@ -3,6 +3,7 @@
 #include "app/zqSetup.h"
 #include "modalBoxes.h"
 #include "shared/paths.h"
+#include "shared/systemLookups.h"
 #include "support/packageBuilder.h"
 #include "windowFixture.h"
 
@@ -195,7 +196,8 @@ void tst_mainWindow::pageFlow()
     QTEST(window->ui.widget_border->isVisible(), "borderVisible");
     if (presses >= 1) {
         QCOMPARE(window->ui.labelInfo->text(),
-                 QStringLiteral("Vantoq ver 9.1.0 \n") + path(QStringLiteral("package\\zqs.dat")));
+                 QStringLiteral("Vantoq ver 9.1.0 \n") +
+                         fullPathName(path(QStringLiteral("package\\zqs.dat"))));
     }
 }
 

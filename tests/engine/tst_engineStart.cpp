@@ -3,6 +3,7 @@
 #include "engine/packageListParser.h"
 #include "engine/zqSetupConsole.h"
 #include "shared/paths.h"
+#include "shared/systemLookups.h"
 #include "support/packageBuilder.h"
 
 #include <QTemporaryDir>
@@ -93,12 +94,12 @@ void tst_engineStart::packageFolderFromTheCommandLine()
     m_engine->packageFolder =
             QString(path("pkg")).replace(QLatin1Char('\\'), QLatin1Char('/')) + ending;
     QVERIFY2(m_engine->init("zqSetup.exe"), qPrintable(m_engine->errorText));
-    QCOMPARE(m_engine->packageFolder, package.folder());
+    QCOMPARE(m_engine->packageFolder, fullPathName(package.folder()));
     QCOMPARE(m_engine->thisVersion, QStringLiteral("9.2"));
 }
 
-// A program folder on a local drive (under Wine "C:\...", which is no network drive) or on a
-// rooted path stays as it is.
+// A program folder on a local drive (under Wine "C:\...", which is no network drive) stays where
+// it is, a rooted one gets its drive.
 void tst_engineStart::programOnALocalDrive()
 {
     PackageBuilder package(path("pkg"));
@@ -107,7 +108,7 @@ void tst_engineStart::programOnALocalDrive()
     const ProgramFolderOverride program(package.folder());
 
     QVERIFY2(m_engine->init("zqSetup.exe"), qPrintable(m_engine->errorText));
-    QCOMPARE(m_engine->packageFolder, package.folder());
+    QCOMPARE(m_engine->packageFolder, fullPathName(package.folder()));
 }
 
 void tst_engineStart::failedListStopsTheStart()

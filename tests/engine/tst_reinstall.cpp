@@ -113,7 +113,7 @@ void tst_reinstall::unlistedConfigurationIsMovedAside()
 
     const QString reportName = QStringLiteral("root/UpdateInfo_") + CTimeValue(true).toDateText() +
                                QStringLiteral(".htm");
-    QCOMPARE(m_engine->reportFilePath, m_tree->path(reportName));
+    QCOMPARE(m_engine->reportFilePath, fullPathName(m_tree->path(reportName)));
     const QByteArray report = m_tree->contents(reportName);
     QVERIFY(report.contains("<h2>IMPORTANT ------ Files removed ------ IMPORTANT</h2>"));
     QVERIFY(report.contains("    <li> render_apps\\_config/unlisted.cfg</li>\r\n"));

@@ -101,7 +101,7 @@ void tst_runSequence::onlyProgramPathsAreRenamed()
     QStringList renamed;
     for (const QString &line : linesStartingWith(runLogged(), "   renameSingleExeFile  ")) {
         const QString path = line.mid(24).section(QStringLiteral(" => "), 0, 0);
-        renamed.append(path.mid(m_engine->root.size()));
+        renamed.append(path.mid(fullPathName(m_engine->root).size()));
     }
     // The write-access test's own files are renamed first.
     renamed.removeAll(QStringLiteral("bin\\win64\\setupRenameTest.exe"));
@@ -121,7 +121,7 @@ void tst_runSequence::freshInstallSendsNoCommand()
             "locally")));
     QVERIFY(!QFileInfo::exists(hostPath(m_tree->path("autoload\\setup_CloseApps.cmd"))));
     QCOMPARE(m_engine->clientRestartInfoPath,
-             m_engine->root + QStringLiteral("autoload\\setup_clientRestart.info"));
+             fullPathName(m_engine->root) + QStringLiteral("autoload\\setup_clientRestart.info"));
 }
 
 void tst_runSequence::runStartsWithoutEarlierReportTexts()

@@ -250,7 +250,7 @@ ZQ_TEST(appliedDaclIsReadBackByEitherPathForm)
                            &allow.descriptor));
     CHECK(zqStandinSecurity::lastAppliedDacl(utf16FromUtf8(scratch.filePath())) ==
           allow.aclBytes());
-    CHECK(zqStandinSecurity::lastAppliedDacl(u"\\\\?\\" + windowsForm(scratch.filePath())) ==
+    CHECK(zqStandinSecurity::lastAppliedDacl(u"\\\\?\\Z:" + windowsForm(scratch.filePath())) ==
           allow.aclBytes());
     CHECK(zqStandinSecurity::lastAppliedDacl(utf16FromUtf8(scratch.root())).empty());
 

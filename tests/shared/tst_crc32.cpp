@@ -2,6 +2,7 @@
 
 #include "shared/errorTexts.h"
 #include "shared/paths.h"
+#include "shared/systemLookups.h"
 
 #include <QDir>
 #include <QFile>
@@ -310,7 +311,7 @@ void tst_crc32::fileMatchesItsBytes()
     QVERIFY(QDir().mkpath(folder));
     const QString hostFile = folder + QStringLiteral("/package.bin");
     QVERIFY(writeFile(hostFile, bytes));
-    const QString path = toWindowsSeparators(hostFile);
+    const QString path = fullPathName(toWindowsSeparators(hostFile));
     QVERIFY(path.size() >= pathLength);
 
     quint32 crc = 0x12345678;

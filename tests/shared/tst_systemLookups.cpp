@@ -39,6 +39,8 @@ private slots:
     void folderPart();
     void resolveStartPath_data();
     void resolveStartPath();
+    void fullPathName_data();
+    void fullPathName();
 
     void programFilesRedirection_data();
     void programFilesRedirection();
@@ -171,6 +173,27 @@ void tst_systemLookups::resolveStartPath()
     QTEST(text(zqSystemLookups::resolveStartPath(CFixedString250(startPath),
                                                  CFixedString250(currentFolder))),
           "expected");
+}
+
+// The root and the package folder reach the long-path rule only in these forms; the trailing '\\'
+// that every folder value has stays.
+void tst_systemLookups::fullPathName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("network folder") << "\\\\srv\\zq\\" << "\\\\srv\\zq\\";
+    QTest::newRow("network folder with steps")
+            << "\\\\srv\\zq\\a\\..\\b\\.\\" << "\\\\srv\\zq\\b\\";
+    QTest::newRow("drive folder") << "C:\\farm\\zq\\" << "C:\\farm\\zq\\";
+    QTest::newRow("last name with a trailing blank") << "C:\\farm\\zq " << "C:\\farm\\zq";
+    QTest::newRow("long-path form stays") << "\\\\?\\UNC\\srv\\zq\\" << "\\\\?\\UNC\\srv\\zq\\";
+    QTest::newRow("empty stays empty") << "" << "";
+}
+
+void tst_systemLookups::fullPathName()
+{
+    QFETCH(QString, path);
+    QTEST(::fullPathName(path), "expected");
 }
 
 void tst_systemLookups::programFilesRedirection_data()

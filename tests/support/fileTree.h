@@ -4,6 +4,7 @@
 
 #include "platform/win32.h"
 #include "shared/hostPaths.h"
+#include "shared/systemLookups.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -27,11 +28,15 @@ public:
         return root() + backslash() + QString(relative).replace(QLatin1Char('/'), backslash());
     }
 
+    // The tree's folder as a drive or network path: the long-path prefix goes only in front of
+    // those (on the stand-in a rooted path lies on a drive of its own).
+    QString fullRoot() const { return fullPathName(root()); }
+
     // A path below the tree's folder of exactly length characters: folders of 150 characters
     // named a..., b..., then a name of fill characters. Nothing is made.
     QString pathOfLength(int length, QChar fill) const
     {
-        QString path = root();
+        QString path = fullRoot();
         for (char folder = 'a'; length - path.size() > 200; ++folder)
             path += backslash() + QString(150, QLatin1Char(folder));
         path += backslash();
@@ -40,7 +45,9 @@ public:
 
     QString relativeName(const QString &windowsPath) const
     {
-        return windowsPath.mid(root().size() + 1);
+        const QString full = fullRoot();
+        const int rootSize = windowsPath.startsWith(full) ? full.size() : root().size();
+        return windowsPath.mid(rootSize + 1);
     }
 
     bool makeFolder(const QString &relative) const
