@@ -2,6 +2,7 @@
 
 #include "copyPhase.h"
 #include "rootBoundary.h"
+#include "updateReport.h"
 
 #include "platform/win32.h"
 #include "shared/crc32.h"
@@ -120,15 +121,6 @@ QString linkOnCopyWay(zqRootBoundary::LinkCheck &links, const QString &path, con
 bool isInhouse(const QString &path)
 {
     return containsNoCase(path, "_inhouse");
-}
-
-QString notUpdatedLine(const QString &path)
-{
-    if (path.contains(QLatin1String("_inhouse")))
-        return QStringLiteral("    <li> Not updated: ") + path +
-               QStringLiteral("      (IMPORTANT NOTE: This is an 'inhouse' file. You have "
-                              "probably modified it on purpose) </li>\n");
-    return QStringLiteral("    <li> Not updated: ") + path + QStringLiteral(" </li> \n");
 }
 
 QString numberField(int number)
@@ -361,7 +353,7 @@ private:
         const QString source = m_paths.packageFiles + entry.path;
         const QString target = m_paths.root + entry.path;
 
-        if (!judgeInstalledFile(entry.path, target, &state))
+        if (!judgeInstalledFile(entry.path, source, target, &state))
             return false;
         logProgress(entry.path, index, state);
 
@@ -375,7 +367,7 @@ private:
         }
         // Only once the installed file is the one wanted: a pristine copy refreshed first would
         // make an untouched file that a killed setup left old look customised to the next run.
-        if (hasPristineCopy(state) && !refreshPristineCopy(entry.path, source, state))
+        if (hasPristineCopy(state) && !refreshPristineCopy(entry.path, source))
             return false;
         if (isControlScript(entry.path))
             fillRootAssignments(target, entry.path, m_paths);
@@ -395,7 +387,8 @@ private:
     static bool hasPristineCopy(const FileState &state) { return keepsPristineCopy(state.kind); }
 
     // Judged on the installed file and the pristine copy as this run found them.
-    bool judgeInstalledFile(const QString &path, const QString &target, FileState *state)
+    bool judgeInstalledFile(const QString &path, const QString &source, const QString &target,
+                            FileState *state)
     {
         if (state->kind.helpPage)
             return true;
@@ -403,17 +396,18 @@ private:
             state->unchanged = !isInhouse(path);
             return true;
         }
-        return comparePristineCopy(path, target, &state->unchanged, &state->pristineCopyFound) &&
+        return comparePristineCopy(path, source, target, &state->unchanged,
+                                   &state->pristineCopyFound) &&
                createPristineFolder(path);
     }
 
     // A file without a pristine copy counts as unchanged, so that the first update after the
     // pristine copies came in still brings every file, except the in-house ones.
-    bool comparePristineCopy(const QString &path, const QString &target, bool *unchanged,
-                             bool *pristineCopyFound)
+    bool comparePristineCopy(const QString &path, const QString &source, const QString &target,
+                             bool *unchanged, bool *pristineCopyFound)
     {
         QString twin = m_paths.root + pristineCopyPath(path, pristineMarker);
-        const bool twinFound = findPristineCopyToCompare(&twin);
+        const bool twinFound = findPristineCopyToCompare(&twin, source);
         if (!twinFound || !fileExists(target)) {
             *unchanged = !isInhouse(path);
             *pristineCopyFound = twinFound;
@@ -428,18 +422,28 @@ private:
         return true;
     }
 
-    // A setup killed while it replaced a pristine copy leaves the new one beside the missing old
-    // one, and whole: the old one goes only once the new one is complete. Judged without it, a
-    // customised file would count as unchanged and be overwritten.
-    static bool findPristineCopyToCompare(QString *twin)
+    // A pristine copy is only ever written beside its place and moved into it whole, so one that
+    // is missing while a new version lies beside it was being written when a setup was killed:
+    // the new version stands in for it when it is this package's version whole, as the killed
+    // run would have left it, and otherwise counts as no pristine copy at all, since judged
+    // against a part of a file an untouched file would look customised and never be updated.
+    static bool findPristineCopyToCompare(QString *twin, const QString &source)
     {
         if (fileExists(*twin))
             return true;
         const QString replacement = temporaryBeside(*twin);
-        if (!fileExists(replacement))
+        if (!fileExists(replacement) || !haveEqualChecksums(replacement, source))
             return false;
         *twin = replacement;
         return true;
+    }
+
+    // A file that cannot be read is taken as unequal.
+    static bool haveEqualChecksums(const QString &file, const QString &other)
+    {
+        quint32 fileCrc = 0;
+        quint32 otherCrc = 0;
+        return fileCrc32(file, &fileCrc) && fileCrc32(other, &otherCrc) && fileCrc == otherCrc;
     }
 
     // A file that cannot be compared cannot be judged: going on would either overwrite a
@@ -469,14 +473,12 @@ private:
     }
 
     // Refreshed whether the installed file was kept or not, so that the next update compares
-    // against this package's version. Neither the pristine copy nor a new version of it beside it
-    // has come or gone since the file was judged: a copy without either is written in place.
-    bool refreshPristineCopy(const QString &path, const QString &source, const FileState &state)
+    // against this package's version. The first one too goes beside its place first: a part of it
+    // left by a kill in its place would make the untouched file look customised to every later run.
+    bool refreshPristineCopy(const QString &path, const QString &source)
     {
         const QString twinPath = m_paths.root + pristineCopyPath(path, pristineMarker);
-        const QString reason = state.pristineCopyFound
-                                       ? copyReplacing(source, twinPath)
-                                       : copyFileWithRetry(source, twinPath, copyPauseMs);
+        const QString reason = copyReplacing(source, twinPath);
         if (!reason.isEmpty())
             return fail(copyFailureText(source, twinPath, reason));
         return true;

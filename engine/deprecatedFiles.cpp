@@ -2,6 +2,7 @@
 
 #include "copyPhase.h"
 #include "rootBoundary.h"
+#include "updateReport.h"
 
 #include "shared/CDirectoryLister.h"
 #include "shared/fileOperations.h"
@@ -104,6 +105,6 @@ void zqSetupConsole::moveDeprecatedFiles(QString relativeFolder)
         const QString shownPath = relativeFolder + QLatin1Char('/') + name;
         log(QStringLiteral("     %1/%2 Moving %3").arg(i + 1, 2).arg(total, 3).arg(shownPath), true,
             false);
-        removedHtml += QStringLiteral("    <li> ") + shownPath + QStringLiteral("</li>\n");
+        removedHtml += removedLine(shownPath);
     }
 }

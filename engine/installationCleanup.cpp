@@ -20,6 +20,9 @@ struct FixedFolder
     const char *path;
     bool recursive;
     bool onlyFromVersion9;
+    // Files that a re-install moved aside are the administrator's to check and to bring back; the
+    // re-install never deletes them, and neither does the clean-up after it.
+    bool keepsDeprecated = false;
 };
 
 // Emptied by every update; rows without a trailing '\' are taken as they are.
@@ -28,9 +31,9 @@ const FixedFolder fixedFolders[] = {
     { "sub_user\\", false, false },
     { "plugins\\_zq_original\\", true, false },
     { "plugins\\python_modules\\python_modules\\zq_original\\", true, false },
-    { "render_apps\\_setenv\\lx\\", true, false },
-    { "render_apps\\_setenv\\mac\\", true, false },
-    { "render_apps\\_setenv\\win\\", true, false },
+    { "render_apps\\_setenv\\lx\\", true, false, true },
+    { "render_apps\\_setenv\\mac\\", true, false, true },
+    { "render_apps\\_setenv\\win\\", true, false, true },
     { "SDK\\External\\nodeJS\\", true, false },
     { "update_backup\\", true, false },
     { "sub_artists\\Tallyglass\\update_backup\\", true, false },
@@ -80,6 +83,7 @@ const char *const updFolders[] = {
 };
 
 const QString pristineMarker = QStringLiteral("zq_original");
+const QString deprecatedFolderName = QStringLiteral("deprecated");
 
 void cleanFolder(const QString &root, const QString &relative, bool removeFolder, bool recursive,
                  int minAgeMinutes, const QStringList *nameEndings = nullptr)
@@ -120,7 +124,11 @@ void clearFixedFolders(const QString &root, const QString &thisVersionFrom)
     for (const FixedFolder &folder : fixedFolders) {
         if (folder.onlyFromVersion9 && !fromVersion9)
             continue;
-        cleanFolder(root, QString::fromLatin1(folder.path), true, folder.recursive, -1);
+        const QString relative = QString::fromLatin1(folder.path);
+        if (!folder.keepsDeprecated)
+            cleanFolder(root, relative, true, folder.recursive, -1);
+        else if (!leadsOutsideRoot(root, relative))
+            deleteFolderContentsSparing(root + relative, deprecatedFolderName);
     }
 }
 

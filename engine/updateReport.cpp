@@ -1,3 +1,6 @@
+#include "updateReport.h"
+
+#include "rootBoundary.h"
 #include "zqSetupConsole.h"
 
 #include "shared/CTimeValue.h"
@@ -23,7 +26,8 @@ QString reportHead(const zqSetupConsole &engine)
            engine.thisVersion.toHtmlEscaped() + QStringLiteral("</td></tr>\n</table><br><br>\n\n");
 }
 
-// removedHtml arrives as finished list lines, so it is taken as it is.
+// removedHtml arrives as finished list lines, escaped where they were made, so it is taken as it
+// is.
 QString removedFilesSection(const QString &removedHtml)
 {
     return QStringLiteral(
@@ -105,13 +109,19 @@ QString withoutTags(QString page)
     return page.remove(tag);
 }
 
+// A name that is a link is taken too: whatever it leads to is not the installation's to write.
+bool isTaken(const QString &rootPath, const QString &fileName)
+{
+    return fileExists(rootPath + fileName) || zqRootBoundary::leadsOutsideRoot(rootPath, fileName);
+}
+
 // The number goes before the name's own ".htm" only, never into a folder of the root. After the
 // ninth report of a day the ninth file takes the rest.
 QString reportFileName(const QString &rootPath)
 {
-    const QString base = rootPath + QStringLiteral("UpdateInfo_") + CTimeValue(true).toDateText();
+    const QString base = QStringLiteral("UpdateInfo_") + CTimeValue(true).toDateText();
     QString name = base + QStringLiteral(".htm");
-    for (int number = 2; number <= lastReportNumber && fileExists(name); ++number)
+    for (int number = 2; number <= lastReportNumber && isTaken(rootPath, name); ++number)
         name = base + QStringLiteral("_%1.htm").arg(number);
     return name;
 }
@@ -127,14 +137,42 @@ void appendReportFile(const QString &path, const QString &page)
     file.close();
 }
 
+QString listLine(const QString &text, const QString &ending)
+{
+    return QStringLiteral("    <li> ") + text.toHtmlEscaped() + ending;
+}
+
 } // namespace
 
+QString notUpdatedLine(const QString &path)
+{
+    if (path.contains(QLatin1String("_inhouse")))
+        return listLine(QStringLiteral("Not updated: ") + path,
+                        QStringLiteral("      (IMPORTANT NOTE: This is an 'inhouse' file. You "
+                                       "have probably modified it on purpose) </li>\n"));
+    return listLine(QStringLiteral("Not updated: ") + path, QStringLiteral(" </li> \n"));
+}
+
+QString removedLine(const QString &shownPath)
+{
+    return listLine(shownPath, QStringLiteral("</li>\n"));
+}
+
+// When even the ninth name of the day is a link, the day's reports have no room left in the root:
+// the page is in the log, and the window shows no report file.
 void zqSetupConsole::writeUpdateReport(const zqRunPaths &paths)
 {
     reportHtml = reportPage(*this);
     log(withoutTags(reportHtml), false, false);
     if (!isUpdate && !reinstallMode)
         return;
-    reportFilePath = reportFileName(paths.root);
+    const QString name = reportFileName(paths.root);
+    if (zqRootBoundary::leadsOutsideRoot(paths.root, name)) {
+        log(QStringLiteral("Update report not written: '") + paths.root + name +
+                    QStringLiteral("' is a link."),
+            false, false);
+        return;
+    }
+    reportFilePath = paths.root + name;
     appendReportFile(reportFilePath, reportHtml);
 }

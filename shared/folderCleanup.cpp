@@ -112,10 +112,14 @@ EntryOutcome cleanEntry(const CDirectoryLister &entry, const CleanupRules &rules
     return entry.isDir() ? cleanSubFolder(entry, rules) : cleanFile(entry, rules);
 }
 
-} // namespace
+bool isSparedFolder(const CDirectoryLister &entry, const QString *sparedSubFolder)
+{
+    return sparedSubFolder && entry.isDir() && !entry.isReparsePoint() &&
+           entry.name().compare(*sparedSubFolder, Qt::CaseInsensitive) == 0;
+}
 
-bool deleteFolderContents(const QString &folder, bool removeFolder, bool recursive,
-                          int minAgeMinutes, const QStringList *nameEndings)
+bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &rules,
+                 const QString *sparedSubFolder)
 {
     if (folder.isEmpty() || !dirExists(folder))
         return true;
@@ -123,11 +127,14 @@ bool deleteFolderContents(const QString &folder, bool removeFolder, bool recursi
     // Collected first, so that the deletions do not disturb the listing.
     CDirectoryLister lister;
     lister.open(folder, true, true, false, false);
-    const CleanupRules rules = { recursive, minAgeMinutes, nameEndings, CTimeValue(true) };
 
     bool allGone = true;
     bool removeThis = removeFolder;
     while (lister.next()) {
+        if (isSparedFolder(lister, sparedSubFolder)) {
+            allGone = false;
+            continue;
+        }
         const EntryOutcome outcome = cleanEntry(lister, rules);
         allGone = allGone && !outcome.leftSomething;
         removeThis = removeThis || outcome.matched;
@@ -135,4 +142,19 @@ bool deleteFolderContents(const QString &folder, bool removeFolder, bool recursi
     if (allGone && removeThis)
         return removeDir(folder);
     return true;
+}
+
+} // namespace
+
+bool deleteFolderContents(const QString &folder, bool removeFolder, bool recursive,
+                          int minAgeMinutes, const QStringList *nameEndings)
+{
+    const CleanupRules rules = { recursive, minAgeMinutes, nameEndings, CTimeValue(true) };
+    return cleanFolder(folder, removeFolder, rules, nullptr);
+}
+
+void deleteFolderContentsSparing(const QString &folder, const QString &sparedSubFolder)
+{
+    const CleanupRules rules = { true, -1, nullptr, CTimeValue(true) };
+    cleanFolder(folder, true, rules, &sparedSubFolder);
 }

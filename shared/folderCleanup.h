@@ -10,3 +10,9 @@
 // Symbolic links and junctions inside folder are removed as links and never followed.
 bool deleteFolderContents(const QString &folder, bool removeFolder, bool recursive,
                           int minAgeMinutes, const QStringList *nameEndings);
+
+// The recursive clean-up of any age, but a sub-folder directly in folder whose name is
+// sparedSubFolder (without regard to case, as Windows names go) stays with everything in it, and
+// folder then stays too; a link of that name is removed as any link. Other entries go as
+// deleteFolderContents(folder, true, true, -1, nullptr) takes them.
+void deleteFolderContentsSparing(const QString &folder, const QString &sparedSubFolder);

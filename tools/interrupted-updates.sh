@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Kills many updates at random points and runs each again: every rerun must end as a whole update
-# would (tests/app/tst_interruptedUpdate_standin.cpp, four kills per seed). Not run by CI.
+# would (tests/app/tst_interruptedUpdate_standin.cpp, four kills per seed, one in six of them
+# inside the first pristine copy of a big file). Not run by CI.
 #
 #     tools/interrupted-updates.sh [BUILD_FOLDER] [SEEDS] [FIRST_SEED]
 set -euo pipefail

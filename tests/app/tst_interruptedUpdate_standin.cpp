@@ -1,7 +1,8 @@
 // An update killed at some point of its run and then run again must end as an uninterrupted one:
 // "Installation Done.", every package file as the list's checksum says, every customised file as
-// its user left it. The package is generated here: many small files in the installation's
-// folders, customisable ones among them, and a few big ones, so that kills land inside copies.
+// its user left it, and no file that the user never had taken for customised. The package is
+// generated here: many small files in the installation's folders, customisable ones among them, and
+// a few big ones, so that kills land inside copies.
 //
 // ZQ_KILL_SEED picks other kill points (tools/interrupted-updates.sh runs many seeds).
 #include "platform/win32.h"
@@ -37,6 +38,12 @@ const int bigFileSize = 12 * 1024 * 1024;
 const char *const customisedFiles[] = { "render_apps/_config/file3.dat", "sub/cfg_global/file5.dat",
                                         "render_apps/scripts/file7.dat" };
 
+// A big file that users may customise, new in the update: its pristine copy is written for the
+// first time, long enough for a kill to land inside it.
+const QString newCustomisable = QStringLiteral("render_apps\\_config\\big_new.dat");
+const QString newCustomisablePristine =
+        QStringLiteral("render_apps\\_config\\zq_original\\big_new.dat");
+
 QByteArray randomBytes(int size, quint32 seed)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -65,6 +72,9 @@ void describePackage(PackageBuilder *package, int version)
     }
     for (int i = 0; i < bigFileCount; ++i)
         package->copy("bin/win64/big" + QByteArray::number(i) + ".bin",
+                      randomBytes(bigFileSize, ++seed));
+    if (version > 1)
+        package->copy(newCustomisable.toUtf8().replace('\\', '/'),
                       randomBytes(bigFileSize, ++seed));
 }
 
@@ -103,9 +113,11 @@ private slots:
 
 private:
     QProcessEnvironment environmentFor(const QString &shareFolder) const;
-    bool killAfter(const QString &shareFolder, const QByteArray &line, int delayMs);
+    bool killAfter(const QString &shareFolder, const QByteArray &line, const QString &startedFile,
+                   int delayMs);
     bool runWhole(const QString &shareFolder, QByteArray *out);
     QString verifyInstallation(const QString &shareFolder) const;
+    QString verifyFilePlainlyNew(const QString &shareFolder, const QByteArray &rerunOut) const;
 
     std::unique_ptr<FileTree> m_tree;
     std::unique_ptr<PackageBuilder> m_update;
@@ -135,9 +147,32 @@ bool tst_interruptedUpdate_standin::runWhole(const QString &shareFolder, QByteAr
     return run.finished && run.exitCode == 0 && run.out.endsWith("\nInstallation Done.\n");
 }
 
-// Starts the update and kills it (SIGKILL) delayMs after it wrote line.
+namespace {
+
+// Whether a file of the share, or its new version beside it, has been begun.
+bool hasBegun(const QString &shareFolder, const QString &relative)
+{
+    const QString path = hostPath(shareFolder + QLatin1Char('\\') + relative);
+    return QFileInfo(path).size() > 0 || QFileInfo(path + QStringLiteral(".zqnew")).size() > 0;
+}
+
+// False when the process ended before the file was begun.
+bool waitUntilBegun(QProcess &process, const QString &shareFolder, const QString &relative)
+{
+    while (!hasBegun(shareFolder, relative)) {
+        if (process.state() != QProcess::Running)
+            return false;
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+} // namespace
+
+// Starts the update and kills it (SIGKILL) delayMs after it wrote line and, when startedFile is
+// given, after it then began to write that file.
 bool tst_interruptedUpdate_standin::killAfter(const QString &shareFolder, const QByteArray &line,
-                                              int delayMs)
+                                              const QString &startedFile, int delayMs)
 {
     FarmServer server(shareFolder);
     server.answer(1, 1, 0);
@@ -156,9 +191,12 @@ bool tst_interruptedUpdate_standin::killAfter(const QString &shareFolder, const 
     }
     if (!out.contains(line + '\n'))
         return false;
+    if (!startedFile.isEmpty() && !waitUntilBegun(process, shareFolder, startedFile))
+        return false;
     QThread::msleep(static_cast<unsigned long>(delayMs));
     process.kill();
-    qInfo("Killed %d ms after \"%s\"", delayMs, line.constData());
+    qInfo("Killed %d ms after \"%s\"%s", delayMs, line.constData(),
+          startedFile.isEmpty() ? "" : qPrintable(" and the start of " + startedFile));
     // The rerun starts at once: within the same second it must still choose its own rename names.
     return process.waitForFinished(30000);
 }
@@ -199,6 +237,21 @@ QString tst_interruptedUpdate_standin::verifyInstallation(const QString &shareFo
                     QDirIterator::Subdirectories);
     if (it.hasNext())
         return it.next() + QStringLiteral(" is left over");
+    return QString();
+}
+
+// The new customisable file was never the user's: the rerun must not take it for customised and
+// must leave its pristine copy whole, so that later updates keep bringing it.
+QString tst_interruptedUpdate_standin::verifyFilePlainlyNew(const QString &shareFolder,
+                                                            const QByteArray &rerunOut) const
+{
+    if (rerunOut.contains("Not updated: " + newCustomisable.toUtf8()))
+        return newCustomisable + QStringLiteral(" was taken for customised");
+    QFile file(hostPath(shareFolder + QLatin1Char('\\') + newCustomisable));
+    QFile pristine(hostPath(shareFolder + QLatin1Char('\\') + newCustomisablePristine));
+    if (!file.open(QIODevice::ReadOnly) || !pristine.open(QIODevice::ReadOnly) ||
+        file.readAll() != pristine.readAll())
+        return newCustomisablePristine + QStringLiteral(" is not the package's version");
     return QString();
 }
 
@@ -248,12 +301,15 @@ void tst_interruptedUpdate_standin::initTestCase()
     qInfo("The copy phase took %d ms", m_copyPhaseMs);
     QVERIFY(out.endsWith("\nInstallation Done.\n"));
     QCOMPARE(verifyInstallation(timed), QString());
+    QCOMPARE(verifyFilePlainlyNew(timed, out), QString());
 }
 
-// Kill points: after a line of the log plus a part of the time the copy phase took (per mille).
+// Kill points: after a line of the log, then (when a file is named) once that file has begun to
+// be written, plus a part of the time the copy phase took (per mille).
 void tst_interruptedUpdate_standin::rerunAfterAKillEndsAsAWholeUpdate_data()
 {
     QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("startedFile");
     QTest::addColumn<int>("perMille");
 
     const QByteArray copying = "Copying new files...";
@@ -263,29 +319,42 @@ void tst_interruptedUpdate_standin::rerunAfterAKillEndsAsAWholeUpdate_data()
         const QByteArray lines[] = { "Renaming Executables", "Removing files...", copying, copying,
                                      copying };
         for (int i = 0; i < 4; ++i) {
+            // One kill in six lands in the first pristine copy, up to a hundredth of the copy
+            // phase after it began.
+            if (random() % 6 == 0) {
+                QTest::addRow("seed %s kill %d", seedText.constData(), i)
+                        << copying << newCustomisablePristine << static_cast<int>(random() % 10);
+                continue;
+            }
             const QByteArray line = lines[random() % 5];
             const int perMille = line == copying ? static_cast<int>(random() % 1000) : 0;
-            QTest::addRow("seed %s kill %d", seedText.constData(), i) << line << perMille;
+            QTest::addRow("seed %s kill %d", seedText.constData(), i)
+                    << line << QString() << perMille;
         }
         return;
     }
-    QTest::newRow("while renaming") << QByteArray("Renaming Executables") << 0;
-    QTest::newRow("in the pause after the removal") << QByteArray("Removing folders...") << 0;
-    QTest::newRow("early in the copy phase") << copying << 150;
-    QTest::newRow("late in the copy phase") << copying << 700;
+    QTest::newRow("while renaming") << QByteArray("Renaming Executables") << QString() << 0;
+    QTest::newRow("in the pause after the removal")
+            << QByteArray("Removing folders...") << QString() << 0;
+    QTest::newRow("early in the copy phase") << copying << QString() << 150;
+    QTest::newRow("late in the copy phase") << copying << QString() << 700;
+    QTest::newRow("in the first pristine copy of a big file")
+            << copying << newCustomisablePristine << 0;
 }
 
 void tst_interruptedUpdate_standin::rerunAfterAKillEndsAsAWholeUpdate()
 {
     QFETCH(QByteArray, line);
+    QFETCH(QString, startedFile);
     QFETCH(int, perMille);
     const QString shareFolder = m_tree->path(QTest::currentDataTag());
     QVERIFY(copyTree(hostPath(m_installed), hostPath(shareFolder)));
 
-    QVERIFY(killAfter(shareFolder, line, m_copyPhaseMs * perMille / 1000));
+    QVERIFY(killAfter(shareFolder, line, startedFile, m_copyPhaseMs * perMille / 1000));
     QByteArray out;
     QVERIFY2(runWhole(shareFolder, &out), out.constData());
     QCOMPARE(verifyInstallation(shareFolder), QString());
+    QCOMPARE(verifyFilePlainlyNew(shareFolder, out), QString());
     QVERIFY(QDir(hostPath(shareFolder)).removeRecursively());
 }
 

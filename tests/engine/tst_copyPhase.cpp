@@ -43,6 +43,8 @@ private slots:
     void partialFirstCopyOfAnEarlierRunIsCleared();
     void pristineCopyKilledWhileReplaced_data();
     void pristineCopyKilledWhileReplaced();
+    void partialFirstPristineCopyOfAnEarlierRun_data();
+    void partialFirstPristineCopyOfAnEarlierRun();
 
 private:
     bool rootFile(const QString &relative, const QByteArray &bytes) const
@@ -375,8 +377,8 @@ void tst_copyPhase::partialFirstCopyOfAnEarlierRunIsCleared()
     QCOMPARE(leftoverTemporaries(), QStringList());
 }
 
-// A setup killed between the deletion of a pristine copy and the move of its new version into its
-// place: the new version, whole, stands in for it.
+// A setup killed after it wrote a first pristine copy whole beside its place and before it moved
+// it there: the new version stands in for it.
 void tst_copyPhase::pristineCopyKilledWhileReplaced_data()
 {
     QTest::addColumn<QByteArray>("installed");
@@ -396,6 +398,29 @@ void tst_copyPhase::pristineCopyKilledWhileReplaced()
     QVERIFY(updateConfigTo("new"));
     QCOMPARE(rootContents(config), expected);
     QCOMPARE(rootContents(configTwin), QByteArray("new"));
+    QCOMPARE(leftoverTemporaries(), QStringList());
+}
+
+// A setup killed while it wrote a first pristine copy left a part of it beside its place. The
+// installed file, brought whole before it, is untouched: judged against that part it would look
+// customised, and stay at this version through every later update.
+void tst_copyPhase::partialFirstPristineCopyOfAnEarlierRun_data()
+{
+    QTest::addColumn<QByteArray>("package");
+
+    QTest::newRow("rerun of the same package") << QByteArray("new");
+    QTest::newRow("rerun with a newer package") << QByteArray("newer");
+}
+
+void tst_copyPhase::partialFirstPristineCopyOfAnEarlierRun()
+{
+    QFETCH(QByteArray, package);
+    QVERIFY(rootFile(config, "new"));
+    QVERIFY(rootFile(configTwin + ".zqnew", "ne"));
+    QVERIFY(updateConfigTo(package));
+    QCOMPARE(rootContents(config), package);
+    QCOMPARE(rootContents(configTwin), package);
+    QVERIFY(m_engine->notUpdatedHtml.isEmpty());
     QCOMPARE(leftoverTemporaries(), QStringList());
 }
 

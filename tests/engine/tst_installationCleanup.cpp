@@ -35,6 +35,7 @@ private slots:
     void cleanUpHeadings();
     void fixedFolders_data();
     void fixedFolders();
+    void environmentFolderKeepsOnlyWhatWasMovedAside();
     void userConfigOnlyFromVersion9_data();
     void userConfigOnlyFromVersion9();
 
@@ -197,6 +198,16 @@ void tst_installationCleanup::fixedFolders_data()
             << "render_apps/_setenv/mac/a.sh" << true << "render_apps/_setenv";
     QTest::newRow("Windows environment scripts")
             << "render_apps/_setenv/win/sub/a.bat" << true << "render_apps/_setenv";
+    QTest::newRow("Windows scripts moved aside stay")
+            << "render_apps/_setenv/win/deprecated/a.bat" << false
+            << "render_apps/_setenv/win/deprecated";
+    QTest::newRow("Linux scripts moved aside stay") << "render_apps/_setenv/lx/deprecated/a.sh"
+                                                    << false << "render_apps/_setenv/lx/deprecated";
+    QTest::newRow("Mac scripts moved aside, in a folder of other case, stay")
+            << "render_apps/_setenv/mac/Deprecated/a.sh" << false
+            << "render_apps/_setenv/mac/Deprecated";
+    QTest::newRow("folder named deprecated deeper down goes")
+            << "render_apps/_setenv/win/sub/deprecated/a.bat" << true << "render_apps/_setenv";
     QTest::newRow("other environment scripts stay")
             << "render_apps/_setenv/a.bat" << false << "render_apps/_setenv";
     QTest::newRow("nodeJS") << "SDK/External/nodeJS/node.exe" << true << "SDK/External";
@@ -230,6 +241,26 @@ void tst_installationCleanup::fixedFolders()
         QVERIFY(!m_tree->exists(emptiedFolder) || emptiedFolder == folderLeft);
     if (!folderLeft.isEmpty())
         QVERIFY(m_tree->exists(folderLeft));
+}
+
+void tst_installationCleanup::environmentFolderKeepsOnlyWhatWasMovedAside()
+{
+    const QStringList files = { "render_apps/_setenv/win/a.bat",
+                                "render_apps/_setenv/win/sub/b.bat",
+                                "render_apps/_setenv/win/zq_original/a.bat",
+                                "render_apps/_setenv/win/deprecated/old.bat",
+                                "render_apps/_setenv/win/deprecated/deeper/x.bat",
+                                "render_apps/_setenv/win/deprecated.bat" };
+    for (const QString &file : files)
+        QVERIFY(m_tree->makeFile(file, "x"));
+
+    cleanUp();
+
+    QCOMPARE(m_tree->entries().filter(QRegularExpression("^render_apps/_setenv/win/")),
+             QStringList({ "render_apps/_setenv/win/", "render_apps/_setenv/win/deprecated/",
+                           "render_apps/_setenv/win/deprecated/deeper/",
+                           "render_apps/_setenv/win/deprecated/deeper/x.bat",
+                           "render_apps/_setenv/win/deprecated/old.bat" }));
 }
 
 void tst_installationCleanup::userConfigOnlyFromVersion9_data()

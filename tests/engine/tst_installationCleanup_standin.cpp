@@ -149,6 +149,9 @@ void tst_installationCleanup_standin::linksLeadingOutOfTheRoot()
     QVERIFY(m_root->makeLink(QStringLiteral("linked"), QStringLiteral("listed")));
     QVERIFY(m_root->makeLink(QStringLiteral("sub/direct.txt"), QStringLiteral("files/render.log")));
     QVERIFY(m_root->makeLink(QStringLiteral("linkedFolder"), QStringLiteral("folder")));
+    QVERIFY(m_root->makeLink(QStringLiteral("render_apps/_setenv/lx"), QStringLiteral("folder")));
+    QVERIFY(m_root->makeLink(QStringLiteral("render_apps/_setenv/win/deprecated"),
+                             QStringLiteral("folder")));
     const QString outsideName = QFileInfo(hostPath(m_root->outside.root())).fileName();
     m_root->engine.deleteList = { listedFolder(QStringLiteral("linkedFolder")),
                                   listedFile(QStringLiteral("linked\\listed.txt")),
@@ -166,8 +169,9 @@ void tst_installationCleanup_standin::linksLeadingOutOfTheRoot()
 
     QCOMPARE(m_root->outside.entries(), outsideBefore);
     QCOMPARE(m_root->outside.contents(QStringLiteral("files/render.log")), QByteArray("outside"));
-    for (const char *link : { "sub/log/logs", "sub_artists/log", "update_backup", "sub_user/folder",
-                              "bin/win64", "linked", "sub/direct.txt", "linkedFolder" })
+    for (const char *link :
+         { "sub/log/logs", "sub_artists/log", "update_backup", "sub_user/folder", "bin/win64",
+           "linked", "sub/direct.txt", "linkedFolder", "render_apps/_setenv/lx" })
         QVERIFY2(m_root->isLink(QString::fromLatin1(link)), link);
     // The dump files are deleted one by one, and a link among them is left as it is.
     if (!clearLogFiles)

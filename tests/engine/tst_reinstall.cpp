@@ -68,6 +68,10 @@ void tst_reinstall::unlistedConfigurationIsMovedAside()
         { "root/render_apps/_config/.svn-marker", "marker" },
         { "root/sub/cfg_user/u.ini", "edited" },
         { "root/sub/cfg_user/zq_original/u.ini", "old" },
+        { "root/render_apps/_setenv/win/listed.bat", "edited" },
+        { "root/render_apps/_setenv/win/unlisted.bat", "ours" },
+        { "root/render_apps/_setenv/lx/unlisted.sh", "ours" },
+        { "root/render_apps/_setenv/mac/deprecated/earlier.sh", "moved by an earlier re-install" },
     };
     for (const Installed &file : installed)
         QVERIFY(m_tree->makeFile(file.path, file.bytes));
@@ -75,6 +79,7 @@ void tst_reinstall::unlistedConfigurationIsMovedAside()
     m_package->line("Update=1")
             .copy("render_apps/_config/listed.cfg", "new")
             .copy("sub/cfg_user/u.ini", "new")
+            .copy("render_apps/_setenv/win/listed.bat", "new")
             .copy("bin/win/zqTool.exe", "tool v2");
     QVERIFY(m_package->write());
     QVERIFY(m_engine->readPackageList("zqSetup.exe"));
@@ -91,6 +96,15 @@ void tst_reinstall::unlistedConfigurationIsMovedAside()
     QCOMPARE(m_tree->contents("root/render_apps/_config/deprecated/unlisted.cfg"),
              QByteArray("ours"));
     QCOMPARE(m_tree->contents("root/render_apps/_config/listed.cfg"), QByteArray("new"));
+    // The update's own clean-up empties the environment folders, but not of what was moved aside.
+    QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/render_apps/_setenv/.*[^/]$")),
+             QStringList({ "root/render_apps/_setenv/lx/deprecated/unlisted.sh",
+                           "root/render_apps/_setenv/mac/deprecated/earlier.sh",
+                           "root/render_apps/_setenv/win/deprecated/unlisted.bat",
+                           "root/render_apps/_setenv/win/listed.bat" }));
+    QCOMPARE(m_tree->contents("root/render_apps/_setenv/win/deprecated/unlisted.bat"),
+             QByteArray("ours"));
+    QCOMPARE(m_tree->contents("root/render_apps/_setenv/win/listed.bat"), QByteArray("new"));
     QCOMPARE(m_tree->contents("root/sub/cfg_user/u.ini"), QByteArray("edited"));
     QCOMPARE(m_tree->contents("root/bin/win/zqTool.exe"), QByteArray("tool v2"));
     QCOMPARE(
@@ -103,6 +117,8 @@ void tst_reinstall::unlistedConfigurationIsMovedAside()
     const QByteArray report = m_tree->contents(reportName);
     QVERIFY(report.contains("<h2>IMPORTANT ------ Files removed ------ IMPORTANT</h2>"));
     QVERIFY(report.contains("    <li> render_apps\\_config/unlisted.cfg</li>\r\n"));
+    QVERIFY(report.contains("    <li> render_apps\\_setenv\\win/unlisted.bat</li>\r\n"));
+    QVERIFY(report.contains("    <li> render_apps\\_setenv\\lx/unlisted.sh</li>\r\n"));
     QVERIFY(report.contains("    <li> Not updated: sub\\cfg_user\\u.ini </li> \r\n"));
 }
 

@@ -6,6 +6,7 @@
 #include "shared/paths.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
+#include "support/packageBuilder.h"
 
 #include <QtTest>
 
@@ -76,6 +77,8 @@ private slots:
     void pluginLinesNameEachFolderOnce_data();
     void pluginLinesNameEachFolderOnce();
     void textsFromFilesAreEscaped();
+    void listedPathsAreEscapedOnce_data();
+    void listedPathsAreEscapedOnce();
     void reportNameCountsTheDaysReports_data();
     void reportNameCountsTheDaysReports();
     void reinstallWritesTheFile();
@@ -259,6 +262,70 @@ void tst_updateReport::textsFromFilesAreEscaped()
     QVERIFY(log.first().contains(
             QStringLiteral("Installed ZQ version was: &lt;b&gt;1.0&lt;/b&gt;\n")));
     QVERIFY(log.first().contains(QStringLiteral("\n     a&amp;b.ini \n")));
+}
+
+// The lists are made by the re-install and the copy phase from names in the root and in the
+// package, which users choose: a name with markup characters reaches the page escaped, once.
+void tst_updateReport::listedPathsAreEscapedOnce_data()
+{
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("moved");
+    QTest::addColumn<QString>("notUpdatedLine");
+    QTest::addColumn<QString>("removedLine");
+
+    QTest::newRow("ampersand") << "render_apps/_config/R&D.cfg"
+                               << "render_apps/_config/Old&New.cfg"
+                               << "    <li> Not updated: render_apps\\_config\\R&amp;D.cfg </li> \n"
+                               << "    <li> render_apps\\_config/Old&amp;New.cfg</li>\n";
+    // The package list takes no ';' in a path.
+    QTest::newRow("names that look escaped already")
+            << "render_apps/_config/a&amp.cfg"
+            << "render_apps/_config/&lt;old&gt;.cfg"
+            << "    <li> Not updated: render_apps\\_config\\a&amp;amp.cfg </li> \n"
+            << "    <li> render_apps\\_config/&amp;lt;old&amp;gt;.cfg</li>\n";
+    QTest::newRow("in-house file")
+            << "sub/R&D_inhouse/t.cfg"
+            << "render_apps/_config/x&y.cfg"
+            << "    <li> Not updated: sub\\R&amp;D_inhouse\\t.cfg      (IMPORTANT NOTE: This is an "
+               "'inhouse' file. You have probably modified it on purpose) </li>\n"
+            << "    <li> render_apps\\_config/x&amp;y.cfg</li>\n";
+}
+
+void tst_updateReport::listedPathsAreEscapedOnce()
+{
+    QFETCH(QString, kept);
+    QFETCH(QString, moved);
+    QFETCH(QString, notUpdatedLine);
+    QFETCH(QString, removedLine);
+    // Edited since its pristine copy (or, in-house, without one): the copy phase keeps it.
+    QVERIFY(m_tree->makeFile(kept, "edited"));
+    if (!kept.contains(QLatin1String("_inhouse")))
+        QVERIFY(m_tree->makeFile(QString(kept).replace(QStringLiteral("_config/"),
+                                                       QStringLiteral("_config/zq_original/")),
+                                 "old"));
+    QVERIFY(m_tree->makeFile(moved, "ours"));
+    zqTestFixtures::PackageBuilder package(m_tree->path(QStringLiteral("package")));
+    package.line("Update=1").copy(kept.toUtf8(), "new");
+    QVERIFY(package.write());
+    m_engine->packageFolder = package.folder();
+    QVERIFY(m_engine->readPackageList("zqSetup.exe"));
+    m_engine->isUpdate = true;
+    m_paths.packageFiles = package.folder() + QStringLiteral("files\\");
+
+    QStringList log;
+    QVERIFY(loggedStep(
+            m_engine,
+            [this] {
+                m_engine->moveDeprecatedFiles(QStringLiteral("render_apps/_config"));
+                return m_engine->copyNewFiles(m_paths);
+            },
+            &log));
+    writeReport();
+
+    QVERIFY2(m_engine->reportHtml.contains(removedHead + removedLine + sectionEnd),
+             qPrintable(m_engine->reportHtml));
+    QVERIFY2(m_engine->reportHtml.contains(notUpdatedHead + notUpdatedLine + sectionEnd),
+             qPrintable(m_engine->reportHtml));
 }
 
 void tst_updateReport::reportNameCountsTheDaysReports_data()
