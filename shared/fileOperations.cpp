@@ -478,9 +478,11 @@ bool setFileTimes(const QString &path, const CTimeValue *time)
     const WCHAR *windowsPath = win32Path(path, storage);
     if (!windowsPath)
         return false;
-    const HANDLE file =
-            CreateFileW(windowsPath, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                        nullptr, OPEN_EXISTING, FILE_FLAG_NO_BUFFERING, nullptr);
+    // A link gets its own times: through it they would land on whatever it leads to, outside the
+    // root perhaps (a renamed program that is a link).
+    const HANDLE file = CreateFileW(windowsPath, FILE_WRITE_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_NO_BUFFERING | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     const bool set = SetFileTime(file, &fileTime, &fileTime, &fileTime);

@@ -114,7 +114,7 @@ EntryOutcome cleanEntry(const CDirectoryLister &entry, const CleanupRules &rules
 
 bool isSparedFolder(const CDirectoryLister &entry, const QString *sparedSubFolder)
 {
-    return sparedSubFolder && entry.isDir() && !entry.isReparsePoint() &&
+    return sparedSubFolder && entry.isDir() && !entry.isLink() &&
            entry.name().compare(*sparedSubFolder, Qt::CaseInsensitive) == 0;
 }
 

@@ -44,6 +44,7 @@ private slots:
     void deleteRefused();
     void deleteOfLinkLeavesItsTarget_data();
     void deleteOfLinkLeavesItsTarget();
+    void timesOfALinkLeaveItsTarget();
     void moveOntoUndeletableTarget();
     void moveOntoItselfKeepsTheFile_data();
     void moveOntoItselfKeepsTheFile();
@@ -165,6 +166,22 @@ void tst_fileOperations_standin::deleteOfLinkLeavesItsTarget_data()
 }
 
 // The link goes; its target outside, read-only, stays as it was, read-only still.
+// A program renamed by an update gets the time of its rename; when it is a link, the file it leads
+// to keeps its own.
+void tst_fileOperations_standin::timesOfALinkLeaveItsTarget()
+{
+    FileTree outside;
+    QVERIFY(outside.makeFile("program.exe", "outside"));
+    const QDateTime before = QFileInfo(hostPath(outside.path("program.exe"))).lastModified();
+    QVERIFY(makeLink(*m_tree, "program.exe", outside, "program.exe"));
+    CTimeValue longAgo;
+    longAgo.seconds = 981173106; // 2001-02-03
+
+    QVERIFY(setFileTimes(m_tree->path("program.exe"), &longAgo));
+    QCOMPARE(QFileInfo(hostPath(outside.path("program.exe"))).lastModified(), before);
+    QVERIFY(isLink(*m_tree, "program.exe"));
+}
+
 void tst_fileOperations_standin::deleteOfLinkLeavesItsTarget()
 {
     QFETCH(DeleteThroughName, operation);
