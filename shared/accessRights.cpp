@@ -101,9 +101,11 @@ bool setFullAccessW(CFixedStringW500 &path)
 
 bool setFullAccess(const QString &path)
 {
-    CFixedStringW500 storage;
-    if (!zqFileOperations::win32Path(path, storage))
+    // A longer text would be cut on its way into the fixed string; setFullAccessW refuses the rest.
+    if (path.size() > CFixedStringW500::capacity) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return false;
+    }
     CFixedStringW500 ownPath(path);
     return setFullAccessW(ownPath);
 }

@@ -177,7 +177,6 @@ void pauseAfterSmallCopy(int pauseMs)
         copyPause(pauseMs);
 }
 
-// Appends count characters of text to line as far as its capacity allows.
 bool isReparsePoint(DWORD attributes)
 {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -200,6 +199,7 @@ bool readReparseTag(const WCHAR *windowsPath, DWORD *tag)
     return read;
 }
 
+// Appends count characters of text to line as far as its capacity allows.
 void appendCut(char *line, int *length, const char *text, int count)
 {
     const int room = CFixedString5000::capacity - *length;
@@ -267,10 +267,6 @@ const WCHAR *win32FolderPath(const QString &path, CFixedStringW500 &storage)
     toLongPathFormW(storage);
     return keptWhole(text, storage) ? storage.text() : refuseLength();
 }
-
-} // namespace
-
-namespace {
 
 // The two paths of a move or a copy in the form a wide Win32 call takes; either is null when it
 // does not fit.
