@@ -82,10 +82,24 @@ QString freeRenamedPath(const QString &path, const QString &stamp)
 
 } // namespace
 
+bool zqSetupConsole::keepsItsName(const QString &path)
+{
+    return isRenamedOrExempt(path);
+}
+
+// The name is judged first: a file that keeps its name costs no look at the share.
 bool zqSetupConsole::renameSingleExeFile(const QString &path, QString stamp,
                                          const bool &askOnFailure)
 {
-    if (!fileExists(path) || isRenamedOrExempt(path))
+    if (isRenamedOrExempt(path) || !fileExists(path))
+        return true;
+    return renameFoundExeFile(path, stamp, askOnFailure);
+}
+
+bool zqSetupConsole::renameFoundExeFile(const QString &path, QString stamp,
+                                        const bool &askOnFailure)
+{
+    if (isRenamedOrExempt(path))
         return true;
     if (stamp.isEmpty())
         stamp = CTimeValue(true).toFileNameStamp();
@@ -103,6 +117,9 @@ bool zqSetupConsole::renameSingleExeFile(const QString &path, QString stamp,
         setFileTimes(newPath, nullptr);
         return true;
     }
+    // Gone since it was seen: a file that is not there counts as renamed.
+    if (GetLastError() == ERROR_FILE_NOT_FOUND)
+        return true;
     if (!askOnFailure)
         return false;
 
@@ -148,8 +165,9 @@ bool zqSetupConsole::renameFolderFiles(QString folder)
     folder = toWindowsSeparators(folder);
     CDirectoryLister lister;
     lister.open(folder, false, true, false, false);
+    // The listing has seen each file: it is not asked about again before its rename.
     while (lister.next()) {
-        if (!renameSingleExeFile(lister.fullPath(), stamp, true))
+        if (!renameFoundExeFile(lister.fullPath(), stamp, true))
             return false;
     }
     return true;

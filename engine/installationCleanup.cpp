@@ -165,6 +165,8 @@ void zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
     const QString &rootPath = paths.root;
     const int total = deleteList.size();
     int handled = 0;
+    // One boundary for the whole removal: it deletes, and never makes a folder or a link.
+    zqRootBoundary::LinkCheck links(rootPath, zqRootBoundary::FolderChanges::none);
 
     log(QStringLiteral("Removing files..."), false, true);
     for (int i = total - 1; i >= 0; --i) {
@@ -176,7 +178,7 @@ void zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
             log(progressLine("     %1/%2 Remove %3", total - i, total, entry.path), true, false);
         if (entry.path.contains(QLatin1String("_inhouse"), Qt::CaseInsensitive))
             continue;
-        if (!leadsOutsideRoot(rootPath, entry.path)) {
+        if (!links.leadsOutsideRoot(entry.path)) {
             const QString error = deleteFile(rootPath + entry.path);
             if (!error.isEmpty()) {
                 log(QStringLiteral("Unable to delete file\n '") + rootPath + entry.path +
@@ -185,7 +187,7 @@ void zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
             }
         }
         const QString pristine = pristineCopyPath(entry.path, pristineMarker);
-        if (!leadsOutsideRoot(rootPath, pristine))
+        if (!links.leadsOutsideRoot(pristine))
             deleteFile(rootPath + pristine);
     }
 
@@ -198,7 +200,7 @@ void zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
             continue;
         ++handled;
         const bool removed =
-                !leadsOutsideRoot(rootPath, entry.path) &&
+                !links.leadsOutsideRoot(entry.path) &&
                 deleteFolderContents(rootPath + entry.path, true, true, -1, &folderLeftovers);
         if (!removed)
             log(progressLine("     %1/%2 NOT removed [%3]", total - i, total, entry.path), true,

@@ -165,11 +165,8 @@ QString packageFilePath(const zqSetupConsole &engine, const zqFileEntry &entry)
     return engine.packageFolder + QStringLiteral("files\\") + entry.path;
 }
 
-bool packageFileCrc32(const QString &path, quint32 *crc)
+bool packageFileCrc32(QFile &file, quint32 *crc)
 {
-    QFile file(hostPath(path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
     QByteArray block(checksumBlockSize, Qt::Uninitialized);
     CCrc32 sum;
     for (;;) {
@@ -184,25 +181,38 @@ bool packageFileCrc32(const QString &path, quint32 *crc)
     return true;
 }
 
-// The package must hold every file of its list, each one intact.
+bool refuseMissingFile(zqSetupConsole &engine, const zqFileEntry &entry)
+{
+    engine.errorText = QStringLiteral("This update misses some files, please re-download "
+                                      "and/or re-extract!\n\nFile Missing: ") +
+                       entry.path;
+    return false;
+}
+
+bool refuseUnreadableFile(zqSetupConsole &engine, const zqFileEntry &entry)
+{
+    engine.errorText = QStringLiteral("Unable to read file, please re-download and/or "
+                                      "re-extract!\n\nFile: ") +
+                       entry.path;
+    return false;
+}
+
+// The package must hold every file of its list, each one intact. A file to be checksummed is
+// opened at once: only one that does not open is asked whether it is there at all, so that each
+// file costs one look.
 bool checkPackageFile(zqSetupConsole &engine, const zqFileEntry &entry)
 {
-    const QString path = packageFilePath(engine, entry);
-    if (!QFileInfo::exists(hostPath(path))) {
-        engine.errorText = QStringLiteral("This update misses some files, please re-download "
-                                          "and/or re-extract!\n\nFile Missing: ") +
-                           entry.path;
-        return false;
-    }
+    const QString path = hostPath(packageFilePath(engine, entry));
     if (entry.crc32 == 0)
-        return true;
-    quint32 crc = 0;
-    if (!packageFileCrc32(path, &crc)) {
-        engine.errorText = QStringLiteral("Unable to read file, please re-download and/or "
-                                          "re-extract!\n\nFile: ") +
-                           entry.path;
-        return false;
+        return QFileInfo::exists(path) || refuseMissingFile(engine, entry);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return QFileInfo::exists(path) ? refuseUnreadableFile(engine, entry)
+                                       : refuseMissingFile(engine, entry);
     }
+    quint32 crc = 0;
+    if (!packageFileCrc32(file, &crc))
+        return refuseUnreadableFile(engine, entry);
     if (static_cast<int>(crc) != entry.crc32) {
         engine.errorText = QStringLiteral("Wrong CRC checksum, please re-download and/or "
                                           "re-extract!\n\nFile broken: ") +

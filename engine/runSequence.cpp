@@ -8,6 +8,8 @@
 #include "shared/paths.h"
 #include "shared/systemLookups.h"
 
+#include <QSet>
+
 namespace {
 
 // Configuration folders whose unlisted files a re-install moves aside.
@@ -63,6 +65,15 @@ struct RenamePass
     bool askOnFailure = false;
 };
 
+// The boundary's walk joins the parts of a path as written; a path with empty parts reaches its
+// file by another spelling, which the rename asks about itself.
+bool isWalkedAsWritten(const QString &relativePath)
+{
+    return !relativePath.isEmpty() && !relativePath.startsWith(QLatin1Char('\\')) &&
+           !relativePath.endsWith(QLatin1Char('\\')) &&
+           !relativePath.contains(QLatin1String("\\\\"));
+}
+
 } // namespace
 
 zqRunPaths zqSetupConsole::runPaths() const
@@ -80,6 +91,11 @@ zqRunPaths zqSetupConsole::runPaths() const
 
 // A failed rename in a pass over the copy list ends the run; in a pass over the delete list it is
 // passed over. Passes 3 and 4 share one count and retry what passes 1 and 2 left in place.
+//
+// Each path is looked at once per pass, by the boundary's walk, which tells both whether a link is
+// on its way and whether a file is there to rename. A path that a pass found missing, renamed, or
+// will never rename is settled: the phase itself puts nothing at a path, so a later pass has
+// nothing to retry there and does not ask again.
 bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
 {
     log(QStringLiteral("Renaming Executables"), false, true);
@@ -90,8 +106,26 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
     progress(0);
 
     // Renamed away behind a link, a program would be gone for good: the copy writes nothing there
-    // to take its place. The passes obey the copy phase's boundary.
-    zqRootBoundary::LinkCheck links(paths.root);
+    // to take its place. The passes obey the copy phase's boundary. They rename files only, so a
+    // folder seen missing stays missing.
+    zqRootBoundary::LinkCheck links(paths.root, zqRootBoundary::FolderChanges::none);
+    QSet<QString> settled;
+    const auto renameInPass = [&](const QString &relativePath, bool askOnFailure) {
+        const QString path = paths.root + relativePath;
+        zqRootBoundary::PathPart file;
+        if (keepsItsName(path) || links.leadsOutsideRoot(relativePath, &file) || file.isMissing() ||
+            file.isFolder()) {
+            settled.insert(relativePath);
+            return true;
+        }
+        const bool renamed = isWalkedAsWritten(relativePath) && file.isFile()
+                                     ? renameFoundExeFile(path, QString(), askOnFailure)
+                                     : renameSingleExeFile(path, QString(), askOnFailure);
+        // A simulated rename leaves the file in place, and each pass tells again what it would do.
+        if (renamed && !simulate)
+            settled.insert(relativePath);
+        return renamed;
+    };
     int count = 0;
     const auto runPass = [&](const QList<zqFileEntry> &entries, const RenamePass &pass) {
         for (int i = 0; i < entries.size(); ++i) {
@@ -101,13 +135,11 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
             if (pass.counted && ++count % pass.progressEvery == pass.progressEvery - 1)
                 progress(count);
             if (entry.isFolder || isScript(entry.path) || !isProgramPath(entry.path) ||
-                links.leadsOutsideRoot(entry.path)) {
+                settled.contains(entry.path)) {
                 continue;
             }
-            if (!renameSingleExeFile(paths.root + entry.path, QString(), pass.askOnFailure)
-                && pass.askOnFailure) {
+            if (!renameInPass(entry.path, pass.askOnFailure) && pass.askOnFailure)
                 return false;
-            }
         }
         return true;
     };

@@ -63,7 +63,8 @@ bool isFolderLink(const QString &link, const QString &dummy)
 // written through: every file of the list must be one that the copy phase writes.
 bool zqSetupConsole::testCopyTargetsInsideRoot(const zqRunPaths &paths)
 {
-    zqRootBoundary::LinkCheck links(paths.root);
+    // The test only reads: a folder seen missing stays missing while it runs.
+    zqRootBoundary::LinkCheck links(paths.root, zqRootBoundary::FolderChanges::none);
     for (const zqFileEntry &entry : qAsConst(copyList)) {
         if (entry.isFolder)
             continue;

@@ -69,6 +69,10 @@ public:
     bool testCopyTargetsInsideRoot(const zqRunPaths &paths);
     bool testWriteAccess(const QString &root);
     bool renameSingleExeFile(const QString &path, QString stamp, const bool &askOnFailure);
+    // As renameSingleExeFile, for a file that the caller has just seen in place.
+    bool renameFoundExeFile(const QString &path, QString stamp, const bool &askOnFailure);
+    // Judged on the name alone: a renamed file, a text file or a script keeps its name.
+    static bool keepsItsName(const QString &path);
     void recordRename(const QString &before, const QString &after);
     bool revertRenames(const bool &revert);
     bool renameFolderFiles(QString folder);

@@ -35,6 +35,7 @@ private slots:
 
     void consoleAnswersAbort();
     void retryRenamesWithTheSameStamp();
+    void fileGoneBeforeItsRenameCountsAsRenamed();
     void revertGoesOnAfterAFailedMove();
     void folderRenameStopsAtFirstFailure();
     void shareNamedLikeARenamedFile();
@@ -126,6 +127,24 @@ void tst_executableRenames_standin::retryRenamesWithTheSameStamp()
                                                            QStringLiteral(".upd0622_105850")));
     QVERIFY(!fileExists(client));
     QVERIFY(fileExists(m_engine->renamedFiles.at(0).second));
+}
+
+// A file that goes between the look that found it and its rename counts as renamed, as a file that
+// was never there does: nothing is asked and nothing is recorded.
+void tst_executableRenames_standin::fileGoneBeforeItsRenameCountsAsRenamed()
+{
+    QVERIFY(m_tree->makeFile("bin/win64/zqClient.exe"));
+    const QString client = path("bin\\win64\\zqClient.exe");
+    zqFaults::failCall("MoveFileW", u"zqClient.exe", ERROR_FILE_NOT_FOUND);
+    int questions = 0;
+    connect(
+            m_engine, &zqSetupConsole::showMessageBox, m_engine, [&] { ++questions; },
+            Qt::DirectConnection);
+
+    QVERIFY(m_engine->renameSingleExeFile(client, QString(), true));
+
+    QCOMPARE(questions, 0);
+    QVERIFY(m_engine->renamedFiles.isEmpty());
 }
 
 void tst_executableRenames_standin::revertGoesOnAfterAFailedMove()
