@@ -66,18 +66,40 @@ QString renameQuestion(const QString &path)
                    "the share to disconnect all applications that are running.\n");
 }
 
+QString drawnRenamedPath(const QString &path, const QString &stamp)
+{
+    return path + renamedMark + stamp + QString::number(std::rand() % 999);
+}
+
 // Two renames of one file within the same second draw from the same 999 numbers: a name that is
 // taken is drawn again, so that the rename does not fail on a name of its own making.
+constexpr int maxDraws = 50;
+
+// Simulate mode moves nothing, so the name it tells is asked to be free.
 QString freeRenamedPath(const QString &path, const QString &stamp)
 {
-    const int maxDraws = 50;
     QString newPath;
     for (int draw = 0; draw < maxDraws; ++draw) {
-        newPath = path + renamedMark + stamp + QString::number(std::rand() % 999);
+        newPath = drawnRenamedPath(path, stamp);
         if (!fileExists(newPath))
             break;
     }
     return newPath;
+}
+
+// The rename itself refuses a name that is taken: that refusal, not a look before it, sends the
+// draw on, so a free name costs no look at the share.
+bool renameToFreeName(const QString &path, const QString &stamp, QString *newPath)
+{
+    for (int draw = 0; draw < maxDraws; ++draw) {
+        *newPath = drawnRenamedPath(path, stamp);
+        if (renameInPlace(path, *newPath))
+            return true;
+        const DWORD code = GetLastError();
+        if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS)
+            return false;
+    }
+    return false;
 }
 
 } // namespace
@@ -103,15 +125,16 @@ bool zqSetupConsole::renameFoundExeFile(const QString &path, QString stamp,
         return true;
     if (stamp.isEmpty())
         stamp = CTimeValue(true).toFileNameStamp();
-    const QString newPath = freeRenamedPath(path, stamp);
 
     if (simulate) {
+        const QString newPath = freeRenamedPath(path, stamp);
         log(QStringLiteral("   renameSingleExeFile  %1 => %2 ").arg(path, newPath), false, false);
         recordRename(path, newPath);
         setFileTimes(newPath, nullptr);
         return true;
     }
-    if (renameInPlace(path, newPath)) {
+    QString newPath;
+    if (renameToFreeName(path, stamp, &newPath)) {
         recordRename(path, newPath);
         // The age that clears the renamed file counts from the rename.
         setFileTimes(newPath, nullptr);

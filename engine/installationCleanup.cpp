@@ -7,7 +7,7 @@
 #include "shared/fileOperations.h"
 #include "shared/folderCleanup.h"
 
-using zqRootBoundary::leadsOutsideRoot;
+using zqRootBoundary::LinkCheck;
 
 namespace {
 
@@ -85,22 +85,23 @@ const char *const updFolders[] = {
 const QString pristineMarker = QStringLiteral("zq_original");
 const QString deprecatedFolderName = QStringLiteral("deprecated");
 
-void cleanFolder(const QString &root, const QString &relative, bool removeFolder, bool recursive,
-                 int minAgeMinutes, const QStringList *nameEndings = nullptr)
+void cleanFolder(LinkCheck &links, const QString &root, const QString &relative, bool removeFolder,
+                 bool recursive, int minAgeMinutes, const QStringList *nameEndings = nullptr)
 {
-    if (!leadsOutsideRoot(root, relative))
+    if (!links.leadsOutsideRoot(relative))
         deleteFolderContents(root + relative, removeFolder, recursive, minAgeMinutes, nameEndings);
 }
 
-void clearLogFolders(const QString &root, int minAgeMinutes)
+void clearLogFolders(LinkCheck &links, const QString &root, int minAgeMinutes)
 {
     for (const char *folder : logFolders)
-        cleanFolder(root, QString::fromLatin1(folder), false, false, minAgeMinutes);
+        cleanFolder(links, root, QString::fromLatin1(folder), false, false, minAgeMinutes);
 }
 
-void deleteDumpFiles(CDirectoryLister &lister, const QString &root, const QString &relative)
+void deleteDumpFiles(CDirectoryLister &lister, LinkCheck &links, const QString &root,
+                     const QString &relative)
 {
-    if (leadsOutsideRoot(root, relative))
+    if (links.leadsOutsideRoot(relative))
         return;
     lister.open(root + relative, false, true, false, false);
     while (lister.next()) {
@@ -109,16 +110,16 @@ void deleteDumpFiles(CDirectoryLister &lister, const QString &root, const QStrin
     }
 }
 
-void clearAllDumpFiles(const QString &root)
+void clearAllDumpFiles(LinkCheck &links, const QString &root)
 {
     CDirectoryLister lister;
     for (const char *ending : dumpEndings)
         lister.addNameEndingFilter(QString::fromLatin1(ending));
     for (const char *folder : logFolders)
-        deleteDumpFiles(lister, root, QString::fromLatin1(folder));
+        deleteDumpFiles(lister, links, root, QString::fromLatin1(folder));
 }
 
-void clearFixedFolders(const QString &root, const QString &thisVersionFrom)
+void clearFixedFolders(LinkCheck &links, const QString &root, const QString &thisVersionFrom)
 {
     const bool fromVersion9 = thisVersionFrom.startsWith(QLatin1String("9."));
     for (const FixedFolder &folder : fixedFolders) {
@@ -126,8 +127,8 @@ void clearFixedFolders(const QString &root, const QString &thisVersionFrom)
             continue;
         const QString relative = QString::fromLatin1(folder.path);
         if (!folder.keepsDeprecated)
-            cleanFolder(root, relative, true, folder.recursive, -1);
-        else if (!leadsOutsideRoot(root, relative))
+            cleanFolder(links, root, relative, true, folder.recursive, -1);
+        else if (!links.leadsOutsideRoot(relative))
             deleteFolderContentsSparing(root + relative, deprecatedFolderName);
     }
 }
@@ -139,23 +140,25 @@ QString progressLine(const char *format, int position, int total, const QString 
 
 } // namespace
 
+// One boundary for the whole clean-up: it deletes, and never makes a folder or a link.
 void zqSetupConsole::cleanUpInstallation(const zqRunPaths &paths)
 {
+    LinkCheck links(paths.root, zqRootBoundary::FolderChanges::none);
     if (clearLogFiles) {
         log(QStringLiteral("Clear ALL log and ALL dump files"), false, true);
-        clearLogFolders(paths.root, -1);
+        clearLogFolders(links, paths.root, -1);
     } else {
         log(QStringLiteral("Clear OLD log and ALL dump files"), false, true);
-        clearLogFolders(paths.root, sixtyDaysInMinutes);
-        clearAllDumpFiles(paths.root);
+        clearLogFolders(links, paths.root, sixtyDaysInMinutes);
+        clearAllDumpFiles(links, paths.root);
     }
 
-    clearFixedFolders(paths.root, thisVersionFrom);
+    clearFixedFolders(links, paths.root, thisVersionFrom);
 
     log(QStringLiteral("Clear old .upd files"), false, true);
     for (const char *folder : updFolders) {
         const QString relative = QString::fromLatin1(folder);
-        if (!leadsOutsideRoot(paths.root, relative))
+        if (!links.leadsOutsideRoot(relative))
             clearOldUpdFiles(paths.root + relative);
     }
 }
@@ -165,8 +168,8 @@ void zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
     const QString &rootPath = paths.root;
     const int total = deleteList.size();
     int handled = 0;
-    // One boundary for the whole removal: it deletes, and never makes a folder or a link.
-    zqRootBoundary::LinkCheck links(rootPath, zqRootBoundary::FolderChanges::none);
+    // One boundary for the whole removal, which deletes as the clean-up does.
+    LinkCheck links(rootPath, zqRootBoundary::FolderChanges::none);
 
     log(QStringLiteral("Removing files..."), false, true);
     for (int i = total - 1; i >= 0; --i) {
@@ -207,7 +210,7 @@ void zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
                 false);
         else if (handled % 10 == 9)
             log(progressLine("     %1/%2 Removed [%3]", total - i, total, entry.path), true, false);
-        cleanFolder(rootPath, pristineCopyPath(entry.path, pristineMarker), true, true, -1,
+        cleanFolder(links, rootPath, pristineCopyPath(entry.path, pristineMarker), true, true, -1,
                     &folderLeftovers);
     }
 }
