@@ -110,6 +110,15 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
     // folder seen missing stays missing.
     zqRootBoundary::LinkCheck links(paths.root, zqRootBoundary::FolderChanges::none);
     QSet<QString> settled;
+    // A question hands the share to the user, whose workaround makes folders anew: what the
+    // passes saw before it no longer holds.
+    const QMetaObject::Connection forgetOnQuestion = connect(
+            this, &zqSetupConsole::showMessageBox, this,
+            [&] {
+                links = zqRootBoundary::LinkCheck(paths.root, zqRootBoundary::FolderChanges::none);
+                settled.clear();
+            },
+            Qt::DirectConnection);
     const auto renameInPass = [&](const QString &relativePath, bool askOnFailure) {
         const QString path = paths.root + relativePath;
         zqRootBoundary::PathPart file;
@@ -118,9 +127,10 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
             settled.insert(relativePath);
             return true;
         }
-        const bool renamed = isWalkedAsWritten(relativePath) && file.isFile()
-                                     ? renameFoundExeFile(path, QString(), askOnFailure)
-                                     : renameSingleExeFile(path, QString(), askOnFailure);
+        // A look that told nothing for certain is left to the rename, which asks again, every pass.
+        if (!isWalkedAsWritten(relativePath) || !file.isFile())
+            return renameSingleExeFile(path, QString(), askOnFailure);
+        const bool renamed = renameFoundExeFile(path, QString(), askOnFailure);
         // A simulated rename leaves the file in place, and each pass tells again what it would do.
         if (renamed && !simulate)
             settled.insert(relativePath);
@@ -143,11 +153,16 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
         }
         return true;
     };
-    runPass(deleteList, { true, false, 0, false });
-    if (!runPass(copyList, { false, false, 0, true }))
-        return false;
-    runPass(deleteList, { true, true, 25, false });
-    return runPass(copyList, { false, true, 50, true });
+    const auto runPasses = [&] {
+        runPass(deleteList, { true, false, 0, false });
+        if (!runPass(copyList, { false, false, 0, true }))
+            return false;
+        runPass(deleteList, { true, true, 25, false });
+        return runPass(copyList, { false, true, 50, true });
+    };
+    const bool renamed = runPasses();
+    disconnect(forgetOnQuestion);
+    return renamed;
 }
 
 // A program folder that is a link, or lies behind one, may lead anywhere on the farm: its files are

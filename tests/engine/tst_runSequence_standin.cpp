@@ -28,6 +28,7 @@ class tst_runSequence_standin : public QObject
 
 private slots:
     void refusedRenameMovesEverythingBack();
+    void laterPassesSeeWhatTheUserDidDuringAQuestion();
     void linkOnTheWayOfAListedFileEndsTheRunUntouched_data();
     void linkOnTheWayOfAListedFileEndsTheRunUntouched();
     void renamingPassesLeaveWhatLiesBehindALink();
@@ -60,6 +61,46 @@ void tst_runSequence_standin::refusedRenameMovesEverythingBack()
     QVERIFY(!log.contains(QStringLiteral("Copying new files...")));
     QCOMPARE(QDir(hostPath(tree.path("bin/win"))).entryList(QDir::Files),
              QStringList({ "first.exe", "second.exe" }));
+}
+
+// The rename's question tells the user to make the program folder anew and to copy the files
+// into it: a program put where the first pass found nothing is renamed by the second.
+void tst_runSequence_standin::laterPassesSeeWhatTheUserDidDuringAQuestion()
+{
+    FileTree tree;
+    QVERIFY(tree.isValid());
+    QVERIFY(tree.makeFile("bin/win/zqA.exe", "program"));
+    FileTree package;
+    QVERIFY(package.isValid());
+    for (const char *file : { "files/bin/win/zqA.exe", "files/bin/later/zqB.exe" })
+        QVERIFY(package.makeFile(file, "new program"));
+    zqSetupConsole engine;
+    engine.consoleMode = false;
+    engine.packageFolder = package.root() + QLatin1Char('\\');
+    QObject::connect(
+            &engine, &zqSetupConsole::showMessageBox, &engine,
+            [&](QString, QString, QString, bool *retry) {
+                QVERIFY(tree.makeFile("bin/later/zqB.exe", "program"));
+                *retry = true;
+            },
+            Qt::DirectConnection);
+    engine.root = tree.root() + QLatin1Char('\\');
+    engine.copyList = { { QStringLiteral("bin\\later\\zqB.exe"), false, 0 },
+                        { QStringLiteral("bin\\win\\zqA.exe"), false, 0 } };
+
+    zqFaults::failCall("MoveFileW", u"zqA.exe", ERROR_SHARING_VIOLATION, 1);
+    const zqEnginePauses::PauseFunction previous = zqEnginePauses::setPause([](int) {});
+    QStringList log;
+    const bool passed = loggedStep(
+            &engine, [&] { return engine.run(); }, &log);
+    zqEnginePauses::setPause(previous);
+    zqFaults::clear();
+
+    QVERIFY(passed);
+    QStringList renamed;
+    for (const auto &rename : qAsConst(engine.renamedFiles))
+        renamed.append(rename.first.mid(fullPathName(engine.root).size()));
+    QCOMPARE(renamed, QStringList({ "bin\\win\\zqA.exe", "bin\\later\\zqB.exe" }));
 }
 
 void tst_runSequence_standin::linkOnTheWayOfAListedFileEndsTheRunUntouched_data()
