@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-using zqRootBoundary::leadsOutsideRoot;
+using zqRootBoundary::LinkCheck;
 
 namespace {
 
@@ -65,11 +65,12 @@ void keepWhatStays(std::vector<FolderFile> &files, const QList<zqFileEntry> &cop
 }
 
 // False when the file is still where it was.
-bool moveIntoDeprecated(const QString &rootPath, const QString &relativeFolder, const QString &name)
+bool moveIntoDeprecated(LinkCheck &links, const QString &rootPath, const QString &relativeFolder,
+                        const QString &name)
 {
     const QString relativeTarget =
             relativeFolder + QLatin1Char('\\') + deprecatedName + QLatin1Char('\\') + name;
-    if (leadsOutsideRoot(rootPath, relativeTarget))
+    if (links.leadsOutsideRoot(relativeTarget))
         return false;
     const QString source = rootPath + relativeFolder + QLatin1Char('\\') + name;
     if (!copyFileWithRetry(source, rootPath + relativeTarget, 1).isEmpty())
@@ -87,7 +88,10 @@ void zqSetupConsole::moveDeprecatedFiles(QString relativeFolder)
     if (!rootPath.endsWith(QLatin1Char('\\')))
         rootPath += QLatin1Char('\\');
     const QString folder = rootPath + relativeFolder;
-    if (leadsOutsideRoot(rootPath, relativeFolder + QLatin1Char('\\') + deprecatedName))
+    // One boundary for the folder's files. The "deprecated" folder is made after the first look,
+    // and the boundary asks about it again, once.
+    LinkCheck links(rootPath);
+    if (links.leadsOutsideRoot(relativeFolder + QLatin1Char('\\') + deprecatedName))
         return;
 
     std::vector<FolderFile> files = filesOf(folder, relativeFolder);
@@ -100,7 +104,7 @@ void zqSetupConsole::moveDeprecatedFiles(QString relativeFolder)
     const int total = int(files.size());
     for (int i = 0; i < total; ++i) {
         const QString &name = files[i].name;
-        if (!simulate && !moveIntoDeprecated(rootPath, relativeFolder, name))
+        if (!simulate && !moveIntoDeprecated(links, rootPath, relativeFolder, name))
             continue;
         const QString shownPath = relativeFolder + QLatin1Char('/') + name;
         log(QStringLiteral("     %1/%2 Moving %3").arg(i + 1, 2).arg(total, 3).arg(shownPath), true,
