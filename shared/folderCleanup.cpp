@@ -69,12 +69,28 @@ EntryOutcome cleanSubFolder(const CDirectoryLister &entry, const CleanupRules &r
     return outcome;
 }
 
+// The listing has told the file's attributes: the deletion does not ask for them again, and clears
+// them only where they would refuse it (read-only, hidden and system files). A file gone since the
+// listing is as good as deleted.
+bool deleteListedFile(const CDirectoryLister &entry)
+{
+    const QString path = entry.fullPath();
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = zqFileOperations::win32Path(path, storage);
+    if (!windowsPath)
+        return false;
+    const DWORD refusing = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (entry.attributes() & refusing)
+        SetFileAttributesW(windowsPath, FILE_ATTRIBUTE_NORMAL);
+    return DeleteFileW(windowsPath) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 EntryOutcome cleanFile(const CDirectoryLister &entry, const CleanupRules &rules)
 {
     EntryOutcome outcome = matchEndings(entry, rules);
     if (outcome.leftSomething)
         return outcome;
-    outcome.leftSomething = !isOldEnough(entry, rules) || !deleteFile(entry.fullPath()).isEmpty();
+    outcome.leftSomething = !isOldEnough(entry, rules) || !deleteListedFile(entry);
     return outcome;
 }
 
