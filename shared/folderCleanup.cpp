@@ -69,20 +69,28 @@ EntryOutcome cleanSubFolder(const CDirectoryLister &entry, const CleanupRules &r
     return outcome;
 }
 
+// The Win32 call on the entry's path in Windows' form; false when the path is too long for it.
+template<typename Call>
+bool callOnEntry(const CDirectoryLister &entry, Call call)
+{
+    const QString path = entry.fullPath();
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = zqFileOperations::win32Path(path, storage);
+    return windowsPath && call(windowsPath);
+}
+
 // The listing has told the file's attributes: the deletion does not ask for them again, and clears
 // them only where they would refuse it (read-only, hidden and system files). A file gone since the
 // listing is as good as deleted.
 bool deleteListedFile(const CDirectoryLister &entry)
 {
-    const QString path = entry.fullPath();
-    CFixedStringW500 storage;
-    const WCHAR *windowsPath = zqFileOperations::win32Path(path, storage);
-    if (!windowsPath)
-        return false;
-    const DWORD refusing = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    if (entry.attributes() & refusing)
-        SetFileAttributesW(windowsPath, FILE_ATTRIBUTE_NORMAL);
-    return DeleteFileW(windowsPath) || GetLastError() == ERROR_FILE_NOT_FOUND;
+    return callOnEntry(entry, [&entry](const WCHAR *windowsPath) {
+        const DWORD refusing =
+                FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+        if (entry.attributes() & refusing)
+            SetFileAttributesW(windowsPath, FILE_ATTRIBUTE_NORMAL);
+        return DeleteFileW(windowsPath) || GetLastError() == ERROR_FILE_NOT_FOUND;
+    });
 }
 
 EntryOutcome cleanFile(const CDirectoryLister &entry, const CleanupRules &rules)
@@ -99,13 +107,10 @@ EntryOutcome cleanFile(const CDirectoryLister &entry, const CleanupRules &rules)
 // link points to.
 bool removeLink(const CDirectoryLister &entry)
 {
-    const QString path = entry.fullPath();
-    CFixedStringW500 storage;
-    const WCHAR *windowsPath = zqFileOperations::win32Path(path, storage);
-    if (!windowsPath)
-        return false;
-    return entry.isDir() ? RemoveDirectoryW(windowsPath) != FALSE
-                         : DeleteFileW(windowsPath) != FALSE;
+    return callOnEntry(entry, [&entry](const WCHAR *windowsPath) {
+        return entry.isDir() ? RemoveDirectoryW(windowsPath) != FALSE
+                             : DeleteFileW(windowsPath) != FALSE;
+    });
 }
 
 // A link is never followed: whatever it points to may lie outside the folder being cleaned. It is
