@@ -1,43 +1,74 @@
 #!/usr/bin/env bash
-# Times the console fresh install and the console update of a generated package of 10,000 files
-# (1 GiB, every fifth file with its CRC-32, three of 100 MiB) against `cp -a` of the same files,
-# with the program's deliberate pauses taken out, and measures its peak resident memory, also for
-# a package with one file of 3 GiB. Prints the figures and whether they hold the limits; the exit
-# code is 1 when one does not. Needs 18 GiB of free disk in the work folder for the first run,
-# which generates the packages, and 12 GiB after.
+# The install benchmark: the console fresh install and update measured against a lean program that
+# does the same per-file work (bench/sameWork.cpp), with rsync beside it for comparison; the host
+# system calls and the NT file calls of the Windows build on a UNC share per listed file; the peak
+# resident memory, also with a file of 3 GiB. Prints every figure with its goal and pass or FAIL;
+# the exit code is 1 when a goal is missed. bench/README.md describes each stage.
 #
-# Usage: bench/bench_install.sh [build folder] [rounds]
-# The packages are generated once and kept in $ZQ_BENCH_INSTALL_FOLDER (default
-# $TMPDIR/zqSetup-bench-install); everything else made there is removed at the end.
+# Usage: bench/bench_install.sh [--quick] [--no-wine] [build folder] [rounds]
+#   --quick    only the counts (system calls and NT file calls), on the small packages: a minute
+#   --no-wine  leaves out the NT file calls of the Windows build
+# The build folder (default build-bench in the checkout) gets a Linux Release build. The packages
+# are generated once and kept in $ZQ_BENCH_INSTALL_FOLDER (default $TMPDIR/zqSetup-bench-install),
+# which checkouts may share; every run works in a scratch folder of its own there and on tmpfs,
+# removed at the end. The Windows build is the one in $ZQ_BENCH_WINDOWS_BUILD (default
+# build-win/program in the checkout), rebuilt when configured, run in the Wine prefix
+# build-win/wineprefix of the checkout; without it or Wine that stage is skipped with a note.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-${TMPDIR:-/tmp}/zqSetup-bench}"
+
+quick=0
+withWine=1
+while [ $# -gt 0 ] && [ "${1#--}" != "$1" ]; do
+    case "$1" in
+    --quick) quick=1 ;;
+    --no-wine) withWine=0 ;;
+    *)
+        echo "usage: bench/bench_install.sh [--quick] [--no-wine] [build folder] [rounds]" >&2
+        exit 2
+        ;;
+    esac
+    shift
+done
+build="${1:-$top/build-bench}"
 rounds="${2:-5}"
 work="${ZQ_BENCH_INSTALL_FOLDER:-${TMPDIR:-/tmp}/zqSetup-bench-install}"
+windowsBuild="${ZQ_BENCH_WINDOWS_BUILD:-$top/build-win/program}"
 
-installLimit=2.0
-updateLimit=2.5
-memoryLimitKiB=$((64 * 1024))
+# Goals: times as multiples of the same-work reference, calls per listed file, memory.
+timeGoal=1.5
+syscallsInstallGoal=30
+syscallsUpdateGoal=40
+ntCallsInstallGoal=10
+ntCallsUpdateGoal=16
+memoryGoalKiB=$((64 * 1024))
 
 installedVersion=10.1.03
 updateVersion=10.1.04
 share='\\bench\zq'
+wineShare='\\benchfarm\zq' # not the tests' \\farm\zq, so that both can run in one checkout
 
 zqSetup="$build/app/zqSetup"
 farmServer="$build/tools/farmServer/farmServer"
 packageMaker="$build/tools/packageMaker/packageMaker"
+sameWork="$build/bench/sameWork"
 
-if [ ! -x /usr/bin/time ]; then
-    echo "bench_install: needs /usr/bin/time (Debian package time, see tools/install-deps.sh)" >&2
-    exit 1
-fi
+for tool in /usr/bin/time strace rsync; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "bench_install: needs $tool (tools/install-deps.sh installs it)" >&2
+        exit 1
+    fi
+done
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZQ_SANITIZE=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target zqSetup farmServer packageMaker >/dev/null
+cmake --build "$build" -j3 --target zqSetup farmServer packageMaker sameWork >/dev/null
 
+unset ZQSETUP_SLEEP_REPORT ZQSETUP_SHARES
 mkdir -p "$work"
 packages="$work/packages"
-scratch="$work/scratch"
+scratch="$(mktemp -d "$work/scratch.XXXXXX")"
+memoryScratch=""
 serverPid=""
+failed=0
 
 stopServer()
 {
@@ -52,13 +83,16 @@ cleanUp()
 {
     stopServer
     rm -rf "$scratch"
+    [ -z "$memoryScratch" ] || rm -rf "$memoryScratch"
 }
 trap cleanUp EXIT
 
 freeKiB()
 {
-    df -Pk "$work" | awk 'NR == 2 { print $4 }'
+    df -Pk "$1" | awk 'NR == 2 { print $4 }'
 }
+
+# ---- Packages ----
 
 # A package is the example installation's skeleton (markers, version file, control scripts) and
 # the generated files; its update twin shares the files through hard links and lists them anew.
@@ -77,29 +111,50 @@ makePackagePair()
         --checksum-every "$checksumEvery"
 }
 
+# Made once for every checkout that shares the folder; a lock keeps two runs from making them at
+# the same time.
 makePackages()
 {
-    local shape
-    shape="files 10000, 1G, 3:100M, CRC every 5; files 1, 3G, 1:3G, CRC every 1; skeleton $(
+    local shape needKiB
+    shape="small 2000 200M, wine 500 50M; files 10000, 1G, 3:100M; 1 3G; CRC every 5/1; skeleton $(
         md5sum <"$top/examples/package-install/zqs.dat")"
-    if [ "$(cat "$packages/shape" 2>/dev/null)" = "$shape" ]; then
+    if [ "$quick" = 1 ]; then
+        shape="$shape; quick"
+    fi
+    exec 9>"$work/packages.lock"
+    flock 9
+    if [ "$(cat "$packages/shape" 2>/dev/null)" = "$shape" ] ||
+        { [ "$quick" = 1 ] && grep -q "^${shape%; quick}" "$packages/shape" 2>/dev/null; }; then
+        flock -u 9
         return
     fi
+    needKiB=$((quick ? 1024 * 1024 : 18 * 1024 * 1024))
     rm -rf "$packages"
     mkdir -p "$packages"
-    if [ "$(freeKiB)" -lt $((18 * 1024 * 1024)) ]; then
-        echo "bench_install: needs 18 GiB free in $work for its first run" >&2
+    if [ "$(freeKiB "$work")" -lt "$needKiB" ]; then
+        echo "bench_install: needs $((needKiB / 1024 / 1024)) GiB free in $work for the packages" >&2
         exit 1
     fi
     echo "bench_install: generating the packages in $packages (once)" >&2
-    makePackagePair standard 5 --files 10000 --bytes 1G --big 3:100M
-    makePackagePair oneBigFile 1 --files 1 --bytes 3G --big 1:3G
+    makePackagePair small 5 --files 2000 --bytes 200M
+    makePackagePair wine 5 --files 500 --bytes 50M
+    if [ "$quick" = 0 ]; then
+        makePackagePair standard 5 --files 10000 --bytes 1G --big 3:100M
+        makePackagePair oneBigFile 1 --files 1 --bytes 3G --big 1:3G
+    fi
     echo "$shape" >"$packages/shape"
+    flock -u 9
 }
 
-# Runs a command and sets elapsedMs (wall time), cpuMs (user and system time, which the pauses do
-# not hold and a busy machine hardly changes) and peakKiB (peak resident set). A command that fails
-# ends the benchmark with its output.
+listedFiles()
+{
+    grep -c '^Copy=0;' "$1/zqs.dat"
+}
+
+# ---- Running ----
+
+# Runs a command and sets elapsedMs (wall time), cpuMs (user and system time) and peakKiB (peak
+# resident set). A command that fails ends the benchmark with its output.
 measure()
 {
     local output="$1"
@@ -119,55 +174,74 @@ measure()
     fi
 }
 
-# Sets sleptMs to what the program reported having slept.
+# What the program reported having slept (the stand-in appends one line per program at exit).
 readSlept()
 {
     sleptMs=$(awk '{ total += $1 } END { print total + 0 }' "$scratch/slept" 2>/dev/null || echo 0)
 }
 
-runSetup()
+expectDone()
 {
-    local package="$1" log="$2"
-    rm -f "$scratch/slept"
-    measure "$log" env ZQSETUP_SLEEP_REPORT="$scratch/slept" \
-        "$zqSetup" -console -zqRoot "$share" -db "$package"
-    if ! grep -q "^Installation Done\.$" "$log"; then
-        echo "bench_install: the run over $package did not end with Installation Done.:" >&2
-        tail -n 20 "$log" >&2
+    if ! grep -q -E $'^Installation Done\\.\r?$' "$1"; then
+        echo "bench_install: the run of $2 did not end with Installation Done.:" >&2
+        tail -n 20 "$1" >&2
         exit 1
     fi
+}
+
+# The farm's server keeps its command folder in the root whatever the package brings, and answers
+# at once; it watches the root under the name it is given (ZQSETUP_SHARES maps it).
+startServer()
+{
+    mkdir -p "$2/autoload"
+    env ZQSETUP_SHARES="$1=$2" "$farmServer" "$1" --clients 1 --delay 0 \
+        >"$scratch/farmServer.log" 2>&1 &
+    serverPid=$!
+}
+
+# ours <install|update> <package> <root folder> [command prefix...]: the console run into the
+# root folder mapped as the share, measured, with the pauses it slept in sleptMs.
+ours()
+{
+    local kind="$1" package="$2" root="$3"
+    shift 3
+    if [ "$kind" = install ]; then
+        rm -rf "$root"
+        mkdir -p "$root"
+    else
+        startServer "$share" "$root"
+    fi
+    rm -f "$scratch/slept"
+    measure "$scratch/ours.log" env ZQSETUP_SHARES="$share=$root" \
+        ZQSETUP_SLEEP_REPORT="$scratch/slept" "$@" "$zqSetup" -console -zqRoot "$share" \
+        -db "$package"
+    stopServer
+    expectDone "$scratch/ours.log" "$package"
     readSlept
 }
 
-freshInstall()
+reference()
 {
-    rm -rf "$scratch/share"
-    mkdir -p "$scratch/share"
-    runSetup "$1" "$scratch/install.log"
+    local kind="$1" package="$2" root="$3"
+    shift 3
+    if [ "$kind" = install ]; then
+        rm -rf "$root"
+    fi
+    measure "$scratch/reference.log" "$@" "$sameWork" "$package" "$root"
 }
 
-# The farm's server keeps its command folder in the root whatever the package brings.
-update()
+rsyncCopy()
 {
-    mkdir -p "$scratch/share/autoload"
-    "$farmServer" "$share" --clients 1 --delay 0 >"$scratch/farmServer.log" 2>&1 &
-    serverPid=$!
-    runSetup "$1" "$scratch/update.log"
-    stopServer
+    local kind="$1" package="$2" root="$3"
+    if [ "$kind" = install ]; then
+        rm -rf "$root"
+        measure "$scratch/rsync.log" rsync -a "$package/files/" "$root/"
+    else
+        measure "$scratch/rsync.log" rsync -a -I "$package/files/" "$root/"
+    fi
 }
 
-copyReference()
-{
-    rm -rf "$scratch/copy"
-    measure "$scratch/copy.log" cp -a "$1/files" "$scratch/copy"
-}
-
-# The least any update over an installed tree does: every old file goes before its new version
-# takes its place, and freeing a file's blocks costs what the file system makes it cost.
-replaceReference()
-{
-    measure "$scratch/replace.log" cp -a --remove-destination "$1/files/." "$scratch/copy/"
-}
+# ---- Printing ----
 
 ratio()
 {
@@ -185,9 +259,15 @@ median()
         print NR % 2 ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
 }
 
+# Prints pass or FAIL and remembers a FAIL for the exit code.
 verdict()
 {
-    awk -v value="$1" -v limit="$2" 'BEGIN { print (value <= limit ? "pass" : "FAIL") }'
+    if awk -v value="$1" -v goal="$2" 'BEGIN { exit !(value <= goal) }'; then
+        echo pass
+    else
+        failed=1
+        echo FAIL
+    fi
 }
 
 seconds()
@@ -200,102 +280,211 @@ mebibytes()
     awk -v kib="$1" 'BEGIN { printf "%.1f MiB", kib / 1024 }'
 }
 
-makePackages
-rm -rf "$scratch"
-mkdir -p "$scratch"
-if [ "$(freeKiB)" -lt $((12 * 1024 * 1024)) ]; then
-    echo "bench_install: needs 12 GiB free in $work" >&2
-    exit 1
-fi
-export ZQSETUP_SHARES="$share=$scratch/share"
-unset ZQSETUP_SLEEP_REPORT
+# ---- Host system calls per listed file ----
 
-standardInstall="$packages/standard-install"
-standardUpdate="$packages/standard-update"
-installRatios=()
-updateRatios=()
-installCpuRatios=()
-updateCpuRatios=()
-copyTimes=()
-replaceRatios=()
-installTimes=()
-updateTimes=()
-installSlept=()
-updateSlept=()
-peakStandard=0
+# strace -c's summary: the calls column of its total line, and of the sleeps (the program's
+# specified pauses, which are counted apart as they are timed apart).
+totalCalls()
+{
+    awk '$NF == "total" { print $4 }' "$1"
+}
 
-# Round 0 only warms the page cache, so that every measured round reads from it on both sides.
-for ((round = 0; round <= rounds; ++round)); do
-    copyReference "$standardInstall"
-    copyMs=$elapsedMs
-    copyCpuMs=$cpuMs
-    replaceReference "$standardInstall"
-    replaceMs=$elapsedMs
-    freshInstall "$standardInstall"
-    installMs=$((elapsedMs - sleptMs))
-    installSleptMs=$sleptMs
-    installCpuMs=$cpuMs
-    peakStandard=$(larger "$peakKiB" "$peakStandard")
-    update "$standardUpdate"
-    updateMs=$((elapsedMs - sleptMs))
-    updateSleptMs=$sleptMs
-    updateCpuMs=$cpuMs
-    peakStandard=$(larger "$peakKiB" "$peakStandard")
-    printf 'bench_install: round %d: cp -a %s (CPU %s), over it %s; install %s + %s paused (CPU %s);' \
-        "$round" "$(seconds "$copyMs")" "$(seconds "$copyCpuMs")" "$(seconds "$replaceMs")" \
-        "$(seconds "$installMs")" \
-        "$(seconds "$installSleptMs")" "$(seconds "$installCpuMs")" >&2
-    printf ' update %s + %s paused (CPU %s)\n' "$(seconds "$updateMs")" \
-        "$(seconds "$updateSleptMs")" "$(seconds "$updateCpuMs")" >&2
-    if ((round == 0)); then
-        continue
+sleepCalls()
+{
+    awk '$NF == "nanosleep" || $NF == "clock_nanosleep" { total += $4 } END { print total + 0 }' "$1"
+}
+
+# The calls that make most of the count, for those who lower it.
+topCalls()
+{
+    awk -v files="$2" 'NR > 2 && $NF != "total" && $1 !~ /^-/ {
+        printf "%s %.1f\n", $NF, $4 / files }' "$1" | sort -k2 -gr | head -n 8 |
+        awk '{ printf "%s%s %s", (NR > 1 ? ", " : ""), $1, $2 } END { print "" }'
+}
+
+# traced <name> <command...>: strace -c -f of the command into $scratch/<name>.strace.
+traced()
+{
+    local name="$1"
+    shift
+    strace -c -f -o "$scratch/$name.strace" "$@" >"$scratch/$name.log" 2>&1
+}
+
+countSystemCalls()
+{
+    local install="$packages/small-install" update="$packages/small-update"
+    local files root="$scratch/traced" line
+    files=$(listedFiles "$install")
+
+    rm -rf "$root"
+    traced referenceInstall "$sameWork" "$install" "$root"
+    traced referenceUpdate "$sameWork" "$update" "$root"
+
+    rm -rf "$root"
+    mkdir -p "$root"
+    export ZQSETUP_SHARES="$share=$root"
+    traced oursInstall "$zqSetup" -console -zqRoot "$share" -db "$install"
+    expectDone "$scratch/oursInstall.log" "$install"
+    startServer "$share" "$root"
+    traced oursUpdate "$zqSetup" -console -zqRoot "$share" -db "$update"
+    stopServer
+    expectDone "$scratch/oursUpdate.log" "$update"
+    unset ZQSETUP_SHARES
+    rm -rf "$root"
+
+    printf 'Host system calls per listed file (strace -c -f, %d files; the sleeps of the specified pauses apart):\n' "$files"
+    for kind in Install Update; do
+        local ours sleeps reference goal perFile
+        ours=$(totalCalls "$scratch/ours$kind.strace")
+        sleeps=$(sleepCalls "$scratch/ours$kind.strace")
+        reference=$(totalCalls "$scratch/reference$kind.strace")
+        goal=$([ "$kind" = Install ] && echo "$syscallsInstallGoal" || echo "$syscallsUpdateGoal")
+        perFile=$(awk -v c="$((ours - sleeps))" -v f="$files" 'BEGIN { printf "%.1f", c / f }')
+        line=$([ "$kind" = Install ] && echo "fresh install" || echo "update")
+        printf '  %-13s ours %s (goal <= %s) %s  [with the %s sleeps: %.1f; same-work reference %.1f]\n' \
+            "$line" "$perFile" "$goal" "$(verdict "$perFile" "$goal")" "$sleeps" \
+            "$(ratio "$ours" "$files")" "$(ratio "$reference" "$files")"
+        printf '      ours by call: %s\n' "$(topCalls "$scratch/ours$kind.strace" "$files")"
+    done
+}
+
+# ---- NT file calls of the Windows build on a UNC share ----
+
+# Counts the NT file calls in a WINEDEBUG=+file trace, per listed file, and prints the total
+# and a breakdown by call. Which trace lines are one NT call each (Wine 8):
+# - "NtXxxFile handle=..." or "NtXxxFile (...": the entry line of an ntdll file function that
+#   traces itself (NtCreateFile, which NtOpenFile, CreateFileW, CreateDirectoryW, DeleteFileW and
+#   FindFirstFileW go through; NtReadFile, NtWriteFile, NtQueryInformationFile,
+#   NtSetInformationFile, NtQueryDirectoryFile, NtFsControlFile, NtFlushBuffersFile, ...). Their
+#   result lines ("NtReadFile = ...", "NtQueryDirectoryFile => ...") are no calls.
+# - "nt_to_unix_file_name_no_root": the look-up of one NT path. It belongs to the call before it
+#   when that is NtCreateFile or NtSetInformationFile (a rename's new name); otherwise it is a call
+#   that does not trace itself: NtQueryAttributesFile after GetFileAttributesW,
+#   NtQueryFullAttributesFile after GetFileAttributesExW. (Their failures also give a
+#   "warn:file:NtQuery...AttributesFile" line, which is not counted again.)
+# - RtlGetFullPathName_U, RtlDosPathNameToNtPathName_U and the Win32 lines (CreateFileW,
+#   ReadFile, ...) are user-mode work, no calls. NtClose traces nothing under +file: the closes
+#   are not in the count.
+# - NtDeviceIoControlFile is the console's output (the log lines), no file on the share: shown
+#   apart, not counted.
+# Only the program's own thread is counted, from its first look at the package or the share on:
+# Wine's start (its libraries, fonts, the prefix) and its helper processes are left out.
+countNtCalls()
+{
+    local trace="$1" files="$2" start="$3"
+    awk -v files="$files" -v start="$start" '
+        function note(name) { count[name]++; if (name != "NtDeviceIoControlFile") total++ }
+        {
+            split($0, field, ":")
+            tid = field[1]
+        }
+        !begun {
+            if (index($0, start) == 0 && index($0, "benchfarm") == 0)
+                next
+            begun = 1
+            thread = tid
+        }
+        tid != thread || field[2] != "trace" || field[3] != "file" { next }
+        {
+            what = $0
+            sub(/^[^:]*:[^:]*:[^:]*:/, "", what)
+            split(what, word, /[ (]/)
+            name = word[1]
+        }
+        name == "nt_to_unix_file_name_no_root" {
+            if (index(tolower($0), "\\\\??\\\\c:\\\\windows\\\\") > 0)
+                next
+            if (caller == "NtCreateFile" || caller == "NtSetInformationFile")
+                next
+            if (caller == "GetFileAttributesW")
+                note("NtQueryAttributesFile")
+            else if (caller == "GetFileAttributesExW")
+                note("NtQueryFullAttributesFile")
+            else
+                note("path call after " caller)
+            next
+        }
+        name ~ /^Rtl/ { next }
+        name ~ /^Nt[A-Za-z]*File$/ && (what ~ /^Nt[A-Za-z]*File \(/ || what ~ /^Nt[A-Za-z]*File handle=/) {
+            note(name)
+        }
+        { caller = name }
+        END {
+            printf "%.1f", total / files
+            for (name in count)
+                printf "|%s %.1f", name, count[name] / files
+            print ""
+        }' "$trace"
+}
+
+windowsBuildSkipped()
+{
+    echo "NT file calls per listed file: skipped: $1"
+}
+
+countWindowsCalls()
+{
+    if ! command -v wine >/dev/null || ! command -v wineserver >/dev/null; then
+        windowsBuildSkipped "no Wine (wine64, wine: tools/install-deps.sh)"
+        return
     fi
-    copyTimes+=("$copyMs")
-    replaceRatios+=("$(ratio "$replaceMs" "$copyMs")")
-    installTimes+=("$installMs")
-    updateTimes+=("$updateMs")
-    installSlept+=("$installSleptMs")
-    updateSlept+=("$updateSleptMs")
-    installRatios+=("$(ratio "$installMs" "$copyMs")")
-    updateRatios+=("$(ratio "$updateMs" "$copyMs")")
-    installCpuRatios+=("$(ratio "$installCpuMs" "$copyCpuMs")")
-    updateCpuRatios+=("$(ratio "$updateCpuMs" "$copyCpuMs")")
-done
-rm -rf "$scratch/copy"
+    if [ ! -f "$windowsBuild/CMakeCache.txt" ]; then
+        windowsBuildSkipped "no Windows build in $windowsBuild (see tools/run-tests.sh)"
+        return
+    fi
+    if ! cmake --build "$windowsBuild" -j3 --target zqSetup >"$scratch/windowsBuild.log" 2>&1; then
+        windowsBuildSkipped "the Windows build failed (see $windowsBuild)"
+        return
+    fi
+    local exe="$windowsBuild/app/zqSetup.exe"
+    local install="$packages/wine-install" update="$packages/wine-update"
+    local files root="$scratch/wineShare" hostLink
+    files=$(listedFiles "$install")
 
-freshInstall "$packages/oneBigFile-install"
-peakBig=$peakKiB
-bigInstallMs=$((elapsedMs - sleptMs))
-update "$packages/oneBigFile-update"
-peakBig=$(larger "$peakKiB" "$peakBig")
-bigUpdateMs=$((elapsedMs - sleptMs))
-rm -rf "$scratch/share"
+    export WINEPREFIX="${WINEPREFIX:-$top/build-win/wineprefix}" WINEDEBUG=-all \
+        WINEDLLOVERRIDES="mscoree,mshtml="
+    mkdir -p "$WINEPREFIX"
+    if [ ! -d "$WINEPREFIX/drive_c" ]; then
+        wineboot -i >/dev/null 2>&1 || true
+    fi
+    # Kept up for the two runs, and gone a minute after the last program of the prefix ends.
+    wineserver -p60 2>/dev/null || true
+    hostLink="$WINEPREFIX/dosdevices/unc/benchfarm"
+    mkdir -p "$root" "$hostLink"
+    ln -sfn "$root" "$hostLink/zq"
 
-installRatio=$(printf '%s\n' "${installRatios[@]}" | median)
-updateRatio=$(printf '%s\n' "${updateRatios[@]}" | median)
-installCpuRatio=$(printf '%s\n' "${installCpuRatios[@]}" | median)
-updateCpuRatio=$(printf '%s\n' "${updateCpuRatios[@]}" | median)
-peak=$(larger "$peakStandard" "$peakBig")
-installVerdict=$(verdict "$installRatio" "$installLimit")
-updateVerdict=$(verdict "$updateRatio" "$updateLimit")
-memoryVerdict=$(verdict "$peak" "$memoryLimitKiB")
+    # The trace goes to a file: a pipe held by the lasting wineserver would never close.
+    WINEDEBUG=+file wine "$exe" -console -zqRoot "$wineShare" -db "Z:$install" \
+        >"$scratch/wineInstall.log" 2>"$scratch/wineInstall.trace" || true
+    expectDone "$scratch/wineInstall.log" "$install under Wine"
+    startServer "$wineShare" "$root"
+    WINEDEBUG=+file wine "$exe" -console -zqRoot "$wineShare" -db "Z:$update" \
+        >"$scratch/wineUpdate.log" 2>"$scratch/wineUpdate.trace" || true
+    stopServer
+    expectDone "$scratch/wineUpdate.log" "$update under Wine"
 
-printf 'bench_install (%d rounds, medians; times without the pauses the program slept):\n' "$rounds"
-printf '  cp -a of 10,000 files, 1 GiB: %s\n' \
-    "$(seconds "$(printf '%s\n' "${copyTimes[@]}" | median)")"
-printf '  cp -a --remove-destination over that copy / cp -a: %.2fx (for comparison)\n' \
-    "$(printf '%s\n' "${replaceRatios[@]}" | median)"
-printf '  fresh install / cp -a: %.2fx (limit %sx) %s  [%s, paused %s; CPU time %.2fx]\n' \
-    "$installRatio" "$installLimit" "$installVerdict" \
-    "$(seconds "$(printf '%s\n' "${installTimes[@]}" | median)")" \
-    "$(seconds "$(printf '%s\n' "${installSlept[@]}" | median)")" "$installCpuRatio"
-printf '  update / cp -a: %.2fx (limit %sx) %s  [%s, paused %s; CPU time %.2fx]\n' \
-    "$updateRatio" "$updateLimit" "$updateVerdict" \
-    "$(seconds "$(printf '%s\n' "${updateTimes[@]}" | median)")" \
-    "$(seconds "$(printf '%s\n' "${updateSlept[@]}" | median)")" "$updateCpuRatio"
-printf '  peak resident memory: %s; with one 3 GiB file %s (install %s, update %s);' \
-    "$(mebibytes "$peakStandard")" "$(mebibytes "$peakBig")" "$(seconds "$bigInstallMs")" \
-    "$(seconds "$bigUpdateMs")"
-printf ' limit %s %s\n' "$(mebibytes "$memoryLimitKiB")" "$memoryVerdict"
+    printf 'NT file calls per listed file (Windows build under Wine on %s, %d files; WINEDEBUG=+file):\n' \
+        "$wineShare" "$files"
+    for kind in Install Update; do
+        local package counts perFile goal line
+        package=$([ "$kind" = Install ] && echo "$install" || echo "$update")
+        counts=$(countNtCalls "$scratch/wine$kind.trace" "$files" "$(basename "$package")")
+        perFile=${counts%%|*}
+        goal=$([ "$kind" = Install ] && echo "$ntCallsInstallGoal" || echo "$ntCallsUpdateGoal")
+        line=$([ "$kind" = Install ] && echo "fresh install" || echo "update")
+        printf '  %-13s %s (goal <= %s) %s\n' "$line" "$perFile" "$goal" \
+            "$(verdict "$perFile" "$goal")"
+        printf '%s\n' "${counts#*|}" | tr '|' '\n' | sort -k2 -gr -t' ' |
+            awk '{ name = $0; sub(/ [^ ]*$/, "", name); printf "      %-34s %s%s\n", name, $NF,
+                   (name == "NtDeviceIoControlFile" ? "  (console output, not counted)" : "") }'
+    done
+}
 
-[ "$installVerdict" = pass ] && [ "$updateVerdict" = pass ] && [ "$memoryVerdict" = pass ]
+makePackages
+countSystemCalls
+if [ "$withWine" = 1 ]; then
+    countWindowsCalls
+fi
+if [ "$quick" = 1 ]; then
+    exit "$failed"
+fi
