@@ -5,17 +5,21 @@
 # resident memory, also with a file of 3 GiB. Prints every figure with its goal and pass or FAIL;
 # the exit code is 1 when a goal is missed. bench/README.md describes each stage.
 #
-# Usage: bench/bench_install.sh [--quick] [--no-wine] [build folder] [rounds]
+# Usage: bench/bench_install.sh [--quick] [--no-wine] [--source CHECKOUT] [build folder] [rounds]
 #   --quick    only the counts (system calls and NT file calls), on the small packages: a minute
 #   --no-wine  leaves out the NT file calls of the Windows build
-# The build folder (default build-bench in the checkout) gets a Linux Release build. The packages
+#   --source   measures the program of another checkout (default: this one) with this benchmark
+# The build folder (default build-bench in the checkout) gets a Linux Release build; the
+# reference program is compiled from this benchmark's bench/sameWork.cpp into it. The packages
 # are generated once and kept in $ZQ_BENCH_INSTALL_FOLDER (default $TMPDIR/zqSetup-bench-install),
 # which checkouts may share; every run works in a scratch folder of its own there and on tmpfs,
 # removed at the end. The Windows build is the one in $ZQ_BENCH_WINDOWS_BUILD (default
 # build-win/program in the checkout), rebuilt when configured, run in the Wine prefix
 # build-win/wineprefix of the checkout; without it or Wine that stage is skipped with a note.
 set -euo pipefail
-top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bench="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+own="$(dirname "$bench")"
+top="$own"
 
 quick=0
 withWine=1
@@ -23,8 +27,12 @@ while [ $# -gt 0 ] && [ "${1#--}" != "$1" ]; do
     case "$1" in
     --quick) quick=1 ;;
     --no-wine) withWine=0 ;;
+    --source)
+        top="$(cd "$2" && pwd)"
+        shift
+        ;;
     *)
-        echo "usage: bench/bench_install.sh [--quick] [--no-wine] [build folder] [rounds]" >&2
+        echo "usage: bench/bench_install.sh [--quick] [--no-wine] [--source CHECKOUT] [build folder] [rounds]" >&2
         exit 2
         ;;
     esac
@@ -51,16 +59,21 @@ wineShare='\\benchfarm\zq' # not the tests' \\farm\zq, so that both can run in o
 zqSetup="$build/app/zqSetup"
 farmServer="$build/tools/farmServer/farmServer"
 packageMaker="$build/tools/packageMaker/packageMaker"
-sameWork="$build/bench/sameWork"
+sameWork="$build/sameWork"
 
-for tool in /usr/bin/time strace rsync; do
+for tool in /usr/bin/time strace rsync c++; do
     if ! command -v "$tool" >/dev/null; then
         echo "bench_install: needs $tool (tools/install-deps.sh installs it)" >&2
         exit 1
     fi
 done
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZQ_SANITIZE=OFF >/dev/null
-cmake --build "$build" -j3 --target zqSetup farmServer packageMaker sameWork >/dev/null
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZQ_SANITIZE=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" -j3 --target zqSetup farmServer packageMaker >/dev/null
+c++ -std=c++17 -O2 -Wall -Wextra -o "$sameWork" "$bench/sameWork.cpp" -lz
 
 unset ZQSETUP_SLEEP_REPORT ZQSETUP_SHARES
 mkdir -p "$work"
@@ -103,7 +116,7 @@ makePackagePair()
     local install="$packages/$name-install" update="$packages/$name-update"
     rm -rf "$install" "$update"
     mkdir -p "$install/files" "$update"
-    cp -a "$top/examples/package-install/files/." "$install/files/"
+    cp -a "$own/examples/package-install/files/." "$install/files/"
     "$packageMaker" generate "$install" "$@" --checksum-every "$checksumEvery" \
         --version "$installedVersion"
     cp -al "$install/files" "$update/files"
@@ -111,38 +124,37 @@ makePackagePair()
         --checksum-every "$checksumEvery"
 }
 
-# Made once for every checkout that shares the folder; a lock keeps two runs from making them at
-# the same time.
-makePackages()
+# Each pair is made once for every checkout that shares the folder, and again when its shape or
+# the skeleton changes; a lock keeps two runs from making them at the same time.
+ensurePackagePair()
 {
-    local shape needKiB
-    shape="small 2000 200M, wine 500 50M; files 10000, 1G, 3:100M; 1 3G; CRC every 5/1; skeleton $(
-        md5sum <"$top/examples/package-install/zqs.dat")"
-    if [ "$quick" = 1 ]; then
-        shape="$shape; quick"
-    fi
-    exec 9>"$work/packages.lock"
-    flock 9
-    if [ "$(cat "$packages/shape" 2>/dev/null)" = "$shape" ] ||
-        { [ "$quick" = 1 ] && grep -q "^${shape%; quick}" "$packages/shape" 2>/dev/null; }; then
-        flock -u 9
+    local name="$1" needGiB="$2" shape
+    shift 2
+    shape="$* $(md5sum <"$own/examples/package-install/zqs.dat")"
+    if [ "$(cat "$packages/$name.shape" 2>/dev/null)" = "$shape" ]; then
         return
     fi
-    needKiB=$((quick ? 1024 * 1024 : 18 * 1024 * 1024))
-    rm -rf "$packages"
-    mkdir -p "$packages"
-    if [ "$(freeKiB "$work")" -lt "$needKiB" ]; then
-        echo "bench_install: needs $((needKiB / 1024 / 1024)) GiB free in $work for the packages" >&2
+    rm -f "$packages/$name.shape"
+    if [ "$(freeKiB "$work")" -lt $((needGiB * 1024 * 1024)) ]; then
+        echo "bench_install: needs $needGiB GiB free in $work for the package $name" >&2
         exit 1
     fi
-    echo "bench_install: generating the packages in $packages (once)" >&2
-    makePackagePair small 5 --files 2000 --bytes 200M
-    makePackagePair wine 5 --files 500 --bytes 50M
+    echo "bench_install: generating the package $name in $packages (once)" >&2
+    makePackagePair "$name" "$@"
+    echo "$shape" >"$packages/$name.shape"
+}
+
+makePackages()
+{
+    mkdir -p "$packages"
+    exec 9>"$work/packages.lock"
+    flock 9
+    ensurePackagePair small 1 5 --files 2000 --bytes 200M
+    ensurePackagePair wine 1 5 --files 500 --bytes 50M
     if [ "$quick" = 0 ]; then
-        makePackagePair standard 5 --files 10000 --bytes 1G --big 3:100M
-        makePackagePair oneBigFile 1 --files 1 --bytes 3G --big 1:3G
+        ensurePackagePair standard 3 5 --files 10000 --bytes 1G --big 3:100M
+        ensurePackagePair oneBigFile 6 1 --files 1 --bytes 3G --big 1:3G
     fi
-    echo "$shape" >"$packages/shape"
     flock -u 9
 }
 
@@ -412,7 +424,7 @@ countNtCalls()
         END {
             printf "%.1f", total / files
             for (name in count)
-                printf "|%s %.1f", name, count[name] / files
+                printf "|%s %.2f %d", name, count[name] / files, count[name]
             print ""
         }' "$trace"
 }
@@ -474,9 +486,10 @@ countWindowsCalls()
         line=$([ "$kind" = Install ] && echo "fresh install" || echo "update")
         printf '  %-13s %s (goal <= %s) %s\n' "$line" "$perFile" "$goal" \
             "$(verdict "$perFile" "$goal")"
-        printf '%s\n' "${counts#*|}" | tr '|' '\n' | sort -k2 -gr -t' ' |
-            awk '{ name = $0; sub(/ [^ ]*$/, "", name); printf "      %-34s %s%s\n", name, $NF,
-                   (name == "NtDeviceIoControlFile" ? "  (console output, not counted)" : "") }'
+        printf '%s\n' "${counts#*|}" | tr '|' '\n' | awk '{ print $(NF - 1), $0 }' | sort -gr |
+            cut -d' ' -f2- | awk '{ name = $0; sub(/ [^ ]* [^ ]*$/, "", name)
+                printf "      %-34s %5.2f  (%d calls)%s\n", name, $(NF - 1), $NF,
+                    (name == "NtDeviceIoControlFile" ? ", console output, not counted" : "") }'
     done
 }
 
