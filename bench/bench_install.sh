@@ -79,9 +79,8 @@ unset ZQSETUP_SLEEP_REPORT ZQSETUP_SHARES
 mkdir -p "$work"
 packages="$work/packages"
 scratch="$(mktemp -d "$work/scratch.XXXXXX")"
-memoryScratch=""
+tmpfsScratch=""
 serverPid=""
-failed=0
 
 stopServer()
 {
@@ -96,7 +95,11 @@ cleanUp()
 {
     stopServer
     rm -rf "$scratch"
-    [ -z "$memoryScratch" ] || rm -rf "$memoryScratch"
+    if [ -n "$tmpfsScratch" ]; then
+        rm -rf "${tmpfsScratch:?}"/*
+        umount "$tmpfsScratch" 2>/dev/null || true
+        rmdir "$tmpfsScratch" 2>/dev/null || true
+    fi
 }
 trap cleanUp EXIT
 
@@ -271,15 +274,23 @@ median()
         print NR % 2 ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
 }
 
-# Prints pass or FAIL and remembers a FAIL for the exit code.
+# Prints pass or FAIL and remembers a FAIL for the exit code (in a file: it runs in $(...)).
 verdict()
 {
     if awk -v value="$1" -v goal="$2" 'BEGIN { exit !(value <= goal) }'; then
         echo pass
     else
-        failed=1
+        touch "$scratch/missed"
         echo FAIL
     fi
+}
+
+exitWithVerdicts()
+{
+    if [ -e "$scratch/missed" ]; then
+        exit 1
+    fi
+    exit 0
 }
 
 seconds()
@@ -499,5 +510,138 @@ if [ "$withWine" = 1 ]; then
     countWindowsCalls
 fi
 if [ "$quick" = 1 ]; then
-    exit "$failed"
+    exitWithVerdicts
 fi
+
+# ---- Times against the same-work reference, on disk and on tmpfs ----
+
+# A folder on tmpfs: one mounted already, or /dev/shm, or one mounted in the work folder by root.
+tmpfsFolder()
+{
+    local candidate
+    for candidate in "${TMPDIR:-/tmp}" /dev/shm; do
+        if [ "$(stat -f -c %T "$candidate" 2>/dev/null)" = tmpfs ] && [ -w "$candidate" ]; then
+            mktemp -d "$candidate/zqSetup-bench.XXXXXX"
+            return
+        fi
+    done
+    if [ "$(id -u)" = 0 ]; then
+        candidate="$(mktemp -d "$work/tmpfs.XXXXXX")"
+        if mount -t tmpfs -o size=8g zqSetup-bench "$candidate" 2>/dev/null; then
+            echo "$candidate"
+            return
+        fi
+        rmdir "$candidate"
+    fi
+}
+
+# One round in a folder: the reference, rsync and ours, each a fresh install and an update over
+# it; each root goes before the next one is made, so that a round needs room for one root only.
+# Appends the round's figures to the named arrays' files in $scratch/<label>.
+timeRound()
+{
+    local folder="$1" install="$2" update="$3" label="$4" round="$5"
+    local refInstall refUpdate rsyncInstall rsyncUpdate oursInstall oursUpdate
+    reference install "$install" "$folder/root"
+    refInstall=$elapsedMs
+    reference update "$update" "$folder/root"
+    refUpdate=$elapsedMs
+    rm -rf "$folder/root"
+    rsyncCopy install "$install" "$folder/root"
+    rsyncInstall=$elapsedMs
+    rsyncCopy update "$update" "$folder/root"
+    rsyncUpdate=$elapsedMs
+    rm -rf "$folder/root"
+    ours install "$install" "$folder/root"
+    oursInstall=$((elapsedMs - sleptMs))
+    peakStandard=$(larger "$peakKiB" "$peakStandard")
+    local installSlept=$sleptMs
+    ours update "$update" "$folder/root"
+    oursUpdate=$((elapsedMs - sleptMs))
+    peakStandard=$(larger "$peakKiB" "$peakStandard")
+    rm -rf "$folder/root"
+    printf 'bench_install: %s round %d: reference %s / %s, rsync %s / %s, ours %s (+ %s paused) / %s (+ %s paused)\n' \
+        "$label" "$round" "$(seconds "$refInstall")" "$(seconds "$refUpdate")" \
+        "$(seconds "$rsyncInstall")" "$(seconds "$rsyncUpdate")" "$(seconds "$oursInstall")" \
+        "$(seconds "$installSlept")" "$(seconds "$oursUpdate")" "$(seconds "$sleptMs")" >&2
+    if ((round == 0)); then
+        return
+    fi
+    echo "$refInstall $refUpdate $rsyncInstall $rsyncUpdate $oursInstall $oursUpdate" \
+        >>"$scratch/$label.rounds"
+}
+
+# Column n of the rounds' lines over column m, as the median of the per-round ratios.
+medianRatio()
+{
+    awk -v a="$2" -v b="$3" '{ print ($b > 0 ? $a / $b : 0) }' "$1" | median
+}
+
+medianColumn()
+{
+    awk -v a="$2" '{ print $a }' "$1" | median
+}
+
+# Round 0 warms the page cache and is not counted, so that every measured round reads the
+# package from it on all sides.
+timeIn()
+{
+    local folder="$1" label="$2" install="$3" update="$4" rounds="$5"
+    for ((round = 0; round <= rounds; ++round)); do
+        timeRound "$folder" "$install" "$update" "$label" "$round"
+    done
+    local file="$scratch/$label.rounds" fresh updated
+    fresh=$(medianRatio "$file" 5 1)
+    updated=$(medianRatio "$file" 6 2)
+    printf '  %s, fresh install: %.2fx the reference (goal <= %s) %s  [ours %s, reference %s; %.2fx rsync -a]\n' \
+        "$label" "$fresh" "$timeGoal" "$(verdict "$fresh" "$timeGoal")" \
+        "$(seconds "$(medianColumn "$file" 5)")" "$(seconds "$(medianColumn "$file" 1)")" \
+        "$(medianRatio "$file" 5 3)"
+    printf '  %s, update:        %.2fx the reference (goal <= %s) %s  [ours %s, reference %s; %.2fx rsync -a -I]\n' \
+        "$label" "$updated" "$timeGoal" "$(verdict "$updated" "$timeGoal")" \
+        "$(seconds "$(medianColumn "$file" 6)")" "$(seconds "$(medianColumn "$file" 2)")" \
+        "$(medianRatio "$file" 6 4)"
+}
+
+standardInstall="$packages/standard-install"
+standardUpdate="$packages/standard-update"
+peakStandard=0
+if [ "$(freeKiB "$work")" -lt $((7 * 1024 * 1024)) ]; then
+    echo "bench_install: needs 7 GiB free in $work for the rounds and the 3 GiB file" >&2
+    exit 1
+fi
+printf 'Times (%d rounds, medians of the per-round ratios; ours without the pauses it slept; %d files, 1 GiB):\n' \
+    "$rounds" "$(listedFiles "$standardInstall")"
+timeIn "$scratch" disk "$standardInstall" "$standardUpdate" "$rounds"
+
+tmpfsScratch="$(tmpfsFolder)"
+if [ -z "$tmpfsScratch" ]; then
+    echo "  tmpfs: skipped: no tmpfs folder (none in \$TMPDIR or /dev/shm, and no root to mount one)"
+elif [ "$(freeKiB "$tmpfsScratch")" -lt $((4 * 1024 * 1024)) ]; then
+    echo "  tmpfs: skipped: less than 4 GiB free in $tmpfsScratch"
+else
+    # The package too lies in memory: nothing of a round touches the disk.
+    mkdir -p "$tmpfsScratch/install" "$tmpfsScratch/update"
+    cp -a "$standardInstall/." "$tmpfsScratch/install/"
+    cp -al "$tmpfsScratch/install/files" "$tmpfsScratch/update/files"
+    cp -a "$standardUpdate/zqs.dat" "$standardUpdate/zqs_mac.dat" "$tmpfsScratch/update/"
+    timeIn "$tmpfsScratch" tmpfs "$tmpfsScratch/install" "$tmpfsScratch/update" "$rounds"
+    rm -rf "$tmpfsScratch/install" "$tmpfsScratch/update"
+fi
+
+# ---- Peak resident memory, also with one file of 3 GiB ----
+
+ours install "$packages/oneBigFile-install" "$scratch/root"
+peakBig=$peakKiB
+bigInstallMs=$((elapsedMs - sleptMs))
+ours update "$packages/oneBigFile-update" "$scratch/root"
+peakBig=$(larger "$peakKiB" "$peakBig")
+bigUpdateMs=$((elapsedMs - sleptMs))
+rm -rf "$scratch/root"
+peak=$(larger "$peakStandard" "$peakBig")
+printf 'Peak resident memory: %s (goal <= %s) %s  [10,000 files %s; one 3 GiB file %s, install %s, update %s]\n' \
+    "$(mebibytes "$peak")" "$(mebibytes "$memoryGoalKiB")" "$(verdict "$peak" "$memoryGoalKiB")" \
+    "$(mebibytes "$peakStandard")" "$(mebibytes "$peakBig")" "$(seconds "$bigInstallMs")" \
+    "$(seconds "$bigUpdateMs")"
+
+exitWithVerdicts
