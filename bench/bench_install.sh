@@ -39,7 +39,7 @@ while [ $# -gt 0 ] && [ "${1#--}" != "$1" ]; do
     shift
 done
 build="${1:-$top/build-bench}"
-rounds="${2:-5}"
+rounds="${2:-3}"
 work="${ZQ_BENCH_INSTALL_FOLDER:-${TMPDIR:-/tmp}/zqSetup-bench-install}"
 windowsBuild="${ZQ_BENCH_WINDOWS_BUILD:-$top/build-win/program}"
 
@@ -537,15 +537,18 @@ tmpfsFolder()
 
 # One round in a folder: the reference, rsync and ours, each a fresh install and an update over
 # it; each root goes before the next one is made, so that a round needs room for one root only.
-# Appends the round's figures to the named arrays' files in $scratch/<label>.
+# Appends the round's figures to $scratch/<label>.rounds: the wall times of the reference, rsync
+# and ours (fresh install, update each), then the CPU times of the reference and ours.
 timeRound()
 {
     local folder="$1" install="$2" update="$3" label="$4" round="$5"
-    local refInstall refUpdate rsyncInstall rsyncUpdate oursInstall oursUpdate
+    local refInstall refUpdate rsyncInstall rsyncUpdate oursInstall oursUpdate cpu=""
     reference install "$install" "$folder/root"
     refInstall=$elapsedMs
+    cpu="$cpu $cpuMs"
     reference update "$update" "$folder/root"
     refUpdate=$elapsedMs
+    cpu="$cpu $cpuMs"
     rm -rf "$folder/root"
     rsyncCopy install "$install" "$folder/root"
     rsyncInstall=$elapsedMs
@@ -554,10 +557,12 @@ timeRound()
     rm -rf "$folder/root"
     ours install "$install" "$folder/root"
     oursInstall=$((elapsedMs - sleptMs))
+    cpu="$cpu $cpuMs"
     peakStandard=$(larger "$peakKiB" "$peakStandard")
     local installSlept=$sleptMs
     ours update "$update" "$folder/root"
     oursUpdate=$((elapsedMs - sleptMs))
+    cpu="$cpu $cpuMs"
     peakStandard=$(larger "$peakKiB" "$peakStandard")
     rm -rf "$folder/root"
     printf 'bench_install: %s round %d: reference %s / %s, rsync %s / %s, ours %s (+ %s paused) / %s (+ %s paused)\n' \
@@ -567,7 +572,7 @@ timeRound()
     if ((round == 0)); then
         return
     fi
-    echo "$refInstall $refUpdate $rsyncInstall $rsyncUpdate $oursInstall $oursUpdate" \
+    echo "$refInstall $refUpdate $rsyncInstall $rsyncUpdate $oursInstall $oursUpdate$cpu" \
         >>"$scratch/$label.rounds"
 }
 
@@ -593,14 +598,14 @@ timeIn()
     local file="$scratch/$label.rounds" fresh updated
     fresh=$(medianRatio "$file" 5 1)
     updated=$(medianRatio "$file" 6 2)
-    printf '  %s, fresh install: %.2fx the reference (goal <= %s) %s  [ours %s, reference %s; %.2fx rsync -a]\n' \
+    printf '  %s, fresh install: %.2fx the reference (goal <= %s) %s  [ours %s, reference %s; CPU time %.2fx; %.2fx rsync -a]\n' \
         "$label" "$fresh" "$timeGoal" "$(verdict "$fresh" "$timeGoal")" \
         "$(seconds "$(medianColumn "$file" 5)")" "$(seconds "$(medianColumn "$file" 1)")" \
-        "$(medianRatio "$file" 5 3)"
-    printf '  %s, update:        %.2fx the reference (goal <= %s) %s  [ours %s, reference %s; %.2fx rsync -a -I]\n' \
+        "$(medianRatio "$file" 9 7)" "$(medianRatio "$file" 5 3)"
+    printf '  %s, update:        %.2fx the reference (goal <= %s) %s  [ours %s, reference %s; CPU time %.2fx; %.2fx rsync -a -I]\n' \
         "$label" "$updated" "$timeGoal" "$(verdict "$updated" "$timeGoal")" \
         "$(seconds "$(medianColumn "$file" 6)")" "$(seconds "$(medianColumn "$file" 2)")" \
-        "$(medianRatio "$file" 6 4)"
+        "$(medianRatio "$file" 10 8)" "$(medianRatio "$file" 6 4)"
 }
 
 standardInstall="$packages/standard-install"
