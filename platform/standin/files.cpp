@@ -261,7 +261,7 @@ int statusOf(const Target &target, bool followLinks, struct stat *status)
         *status = facts.linkStatus;
         return 0;
     }
-    if (facts.state == PathFacts::Missing) {
+    if (facts.state == PathFacts::Missing || facts.state == PathFacts::FolderMissing) {
         errno = ENOENT;
         return -1;
     }
@@ -271,9 +271,11 @@ int statusOf(const Target &target, bool followLinks, struct stat *status)
 // The error for a failure of statusOf.
 DWORD statusError(int errnoValue, const Target &target)
 {
-    // The mapping saw the folder, so only the last name is missing.
+    // The mapping saw whether the folder is there.
     if (errnoValue == ENOENT && target.facts.state == PathFacts::Missing)
         return ERROR_FILE_NOT_FOUND;
+    if (errnoValue == ENOENT && target.facts.state == PathFacts::FolderMissing)
+        return ERROR_PATH_NOT_FOUND;
     return errorFor(errnoValue, target.path);
 }
 
@@ -1382,8 +1384,9 @@ bool attributesOf(const Target &target, DWORD *attributes)
                                     : ZqStandin::attributesFromMode(mode);
         return true;
     }
-    if (!target.isStream() && target.facts.state == PathFacts::Missing)
-        return fail(ERROR_FILE_NOT_FOUND);
+    if (!target.isStream() && (target.facts.state == PathFacts::Missing ||
+                               target.facts.state == PathFacts::FolderMissing))
+        return fail(statusError(ENOENT, target));
     // A stream's attributes are those of its file, whatever link leads there.
     FileDescription description;
     const int flags = target.isStream() ? 0 : AT_SYMLINK_NOFOLLOW;

@@ -444,18 +444,20 @@ FolderNames *currentFolderNames(const std::string &folder, bool forceRead, const
 }
 
 // The entry of folder that matches name without regard to case, or empty; found gets its status,
-// read without following a link.
+// read without following a link. listed tells whether folder was a folder whose names were read.
 std::string caselessEntry(const std::string &folderPath, const std::string &name,
-                          const struct stat *knownFolder, struct stat *foundStatus)
+                          const struct stat *knownFolder, struct stat *foundStatus, bool *listed)
 {
     const std::string folder = folderKey(folderPath);
     const std::u32string wanted = foldedForComparison(name);
     std::lock_guard<std::mutex> lock(folderNamesMutex);
+    *listed = false;
     for (bool forceRead : { false, true }) {
         const FolderNames *names =
                 currentFolderNames(folder, forceRead, forceRead ? nullptr : knownFolder);
         if (!names)
             return std::string();
+        *listed = true;
         const auto found = names->byFoldedName.find(wanted);
         if (found == names->byFoldedName.end())
             return std::string();
@@ -470,6 +472,26 @@ void noteExisting(PathFacts *facts, const struct stat &linkStatus)
 {
     facts->state = PathFacts::Exists;
     facts->linkStatus = linkStatus;
+}
+
+// A name was missing as written and without regard to case from a folder whose names were read:
+// the last name itself, which counts only when its folder was seen as a folder and not a link, or
+// a folder on the way, below which nothing is there.
+void noteMissing(PathFacts *facts, bool last, bool folderSeenAsFolder)
+{
+    if (!last)
+        facts->state = PathFacts::FolderMissing;
+    else if (folderSeenAsFolder)
+        facts->state = PathFacts::Missing;
+}
+
+// The status a walk just read of an entry, kept as the next name's folder when it is one.
+const struct stat *lastStatus(struct stat *kept, const struct stat &status)
+{
+    if (!S_ISDIR(status.st_mode))
+        return nullptr;
+    *kept = status;
+    return kept;
 }
 
 // Called once the whole path was found missing as written, which the walk does not ask again;
@@ -503,16 +525,18 @@ std::string withCaseResolved(const std::string &base, const std::vector<std::str
         struct stat status;
         if (!knownMissing && lstat(exact.c_str(), &status) == 0) {
             path = exact;
-            knownFolder = nullptr;
+            knownFolder = lastStatus(&folderStatus, status);
             if (last)
                 noteExisting(facts, status);
             continue;
         }
-        const std::string match = caselessEntry(path, components[i], knownFolder, &status);
+        const bool exactMissing = knownMissing ? missingAsWritten : errno == ENOENT;
+        bool listed = false;
+        const std::string match = caselessEntry(path, components[i], knownFolder, &status, &listed);
         knownFolder = nullptr;
         if (match.empty()) {
-            if (knownMissing && missingAsWritten && folderIsDirectory)
-                facts->state = PathFacts::Missing;
+            if (exactMissing && listed)
+                noteMissing(facts, last, knownMissing && folderIsDirectory);
             for (size_t k = i; k < components.size(); ++k)
                 path = joined(path, components[k]);
             return path;

@@ -78,10 +78,12 @@ bool exceedsFolderPathLimit(const std::u16string &windowsPath);
 // the host the same question again. Good only for that one call: other programs change the disk.
 struct PathFacts
 {
-    enum State { Unknown, Exists, Missing };
+    enum State { Unknown, Exists, Missing, FolderMissing };
     // Exists: the returned path itself was looked at without following a link, as linkStatus.
     // Missing: the returned path was not there (ENOENT) while its folder was seen as a folder
     // itself, not a link, so only the last name is missing.
+    // FolderMissing: a folder on the way was not there (ENOENT, and no name of another case in
+    // the folder above it), so neither is the returned path's own folder.
     State state = Unknown;
     struct stat linkStatus = {};
 };
