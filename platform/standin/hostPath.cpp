@@ -474,17 +474,6 @@ void noteExisting(PathFacts *facts, const struct stat &linkStatus)
     facts->linkStatus = linkStatus;
 }
 
-// A name was missing as written and without regard to case from a folder whose names were read:
-// the last name itself, which counts only when its folder was seen as a folder and not a link, or
-// a folder on the way, below which nothing is there.
-void noteMissing(PathFacts *facts, bool last, bool folderSeenAsFolder)
-{
-    if (!last)
-        facts->state = PathFacts::FolderMissing;
-    else if (folderSeenAsFolder)
-        facts->state = PathFacts::Missing;
-}
-
 // The status a walk just read of an entry, kept as the next name's folder when it is one.
 const struct stat *lastStatus(struct stat *kept, const struct stat &status)
 {
@@ -503,7 +492,7 @@ std::string withCaseResolved(const std::string &base, const std::vector<std::str
     size_t first = 0;
     struct stat folderStatus;
     const struct stat *knownFolder = nullptr;
-    bool folderIsDirectory = false; // the last name's folder, as written and not a link
+    bool folderMissingAsWritten = false; // the last name's folder
     // Mostly only the last name is missing (a file about to be created): then its folder exists
     // as written, and the walk starts there.
     if (components.size() > 1) {
@@ -514,29 +503,32 @@ std::string withCaseResolved(const std::string &base, const std::vector<std::str
             path = folder;
             first = components.size() - 1;
             knownFolder = &folderStatus;
-            folderIsDirectory = S_ISDIR(folderStatus.st_mode);
+        } else {
+            folderMissingAsWritten = errno == ENOENT;
         }
     }
     bool writtenSoFar = true;
     for (size_t i = first; i < components.size(); ++i) {
         const std::string exact = joined(path, components[i]);
         const bool last = i + 1 == components.size();
-        const bool knownMissing = writtenSoFar && last;
+        // What the host said of the path and of its folder as written is not asked again.
+        const bool answered = writtenSoFar && (last || (i + 2 == components.size()));
+        const bool knownMissing = answered && (last ? missingAsWritten : folderMissingAsWritten);
         struct stat status;
-        if (!knownMissing && lstat(exact.c_str(), &status) == 0) {
+        if (!answered && lstat(exact.c_str(), &status) == 0) {
             path = exact;
             knownFolder = lastStatus(&folderStatus, status);
             if (last)
                 noteExisting(facts, status);
             continue;
         }
-        const bool exactMissing = knownMissing ? missingAsWritten : errno == ENOENT;
+        const bool exactMissing = answered ? knownMissing : errno == ENOENT;
         bool listed = false;
         const std::string match = caselessEntry(path, components[i], knownFolder, &status, &listed);
         knownFolder = nullptr;
         if (match.empty()) {
             if (exactMissing && listed)
-                noteMissing(facts, last, knownMissing && folderIsDirectory);
+                facts->state = last ? PathFacts::Missing : PathFacts::FolderMissing;
             for (size_t k = i; k < components.size(); ++k)
                 path = joined(path, components[k]);
             return path;

@@ -80,8 +80,8 @@ struct PathFacts
 {
     enum State { Unknown, Exists, Missing, FolderMissing };
     // Exists: the returned path itself was looked at without following a link, as linkStatus.
-    // Missing: the returned path was not there (ENOENT) while its folder was seen as a folder
-    // itself, not a link, so only the last name is missing.
+    // Missing: the returned path was not there (ENOENT), nor a name of another case, while its
+    // folder was read as a folder (through a link too), so only the last name is missing.
     // FolderMissing: a folder on the way was not there (ENOENT, and no name of another case in
     // the folder above it), so neither is the returned path's own folder.
     State state = Unknown;
