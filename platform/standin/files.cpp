@@ -944,7 +944,12 @@ bool setHostTimes(const OpenFile &file, const timespec times[2])
         return utimensat(AT_FDCWD, file.linkPath.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
     if (!file.pathOnly)
         return futimens(file.fd, times) == 0;
-    // An O_PATH descriptor takes no futimens; its /proc link leads to the file it holds.
+    // An O_PATH descriptor takes no futimens; since Linux 5.8 it takes an empty path, before that
+    // its /proc link leads to the file it holds.
+    if (utimensat(file.fd, "", times, AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
     const std::string link = "/proc/self/fd/" + std::to_string(file.fd);
     return utimensat(AT_FDCWD, link.c_str(), times, 0) == 0;
 }
@@ -1521,8 +1526,8 @@ BOOL moveEntry(const char *call, LPCWSTR existingFileName, LPCWSTR newFileName, 
                     : renameWithoutReplacing(source.path, destination, status, copyAllowed);
     if (!moved)
         return FALSE;
-    ZqStandin::noteEntryRemoved(source.path);
-    return createdEntry(destination, TRUE);
+    ZqStandin::noteEntryMoved(source.path, destination);
+    return TRUE;
 }
 
 } // namespace

@@ -760,16 +760,37 @@ std::u16string zqHostPath(const WCHAR *windowsPath, DWORD *error)
 namespace ZqStandin {
 namespace {
 
-// After a change the stand-in made itself: the kept names of the folder, if any, are brought up
-// to date and stamped with the folder's new time, so the change does not make it be read again.
-void noteChange(const std::string &hostPath, bool created)
+std::string folderPart(const std::string &hostPath)
 {
     const size_t slash = hostPath.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : hostPath.substr(0, slash);
-    const std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
-    if (name.empty())
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : hostPath.substr(0, slash);
+}
+
+std::string namePart(const std::string &hostPath)
+{
+    const size_t slash = hostPath.find_last_of('/');
+    return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+void noteChangeOfName(FolderNames *names, const std::string &name, bool created)
+{
+    if (created) {
+        addName(names, name);
+        return;
+    }
+    const auto found = names->byFoldedName.find(foldedForComparison(name));
+    if (found != names->byFoldedName.end() && found->second == name)
+        names->byFoldedName.erase(found);
+}
+
+// After changes the stand-in made itself in one folder (a name removed, a name created, or both
+// for a rename within it): the kept names of the folder, if any, are brought up to date and
+// stamped with the folder's new time, so the change does not make it be read again.
+void noteChanges(const std::string &folder, const std::string &removed, const std::string &created)
+{
+    if (removed.empty() && created.empty())
         return;
     std::lock_guard<std::mutex> lock(folderNamesMutex);
     const auto kept = folderNamesCache.find(folder);
@@ -780,13 +801,10 @@ void noteChange(const std::string &hostPath, bool created)
         folderNamesCache.erase(kept);
         return;
     }
-    if (created) {
-        addName(&kept->second, name);
-    } else {
-        const auto found = kept->second.byFoldedName.find(foldedForComparison(name));
-        if (found != kept->second.byFoldedName.end() && found->second == name)
-            kept->second.byFoldedName.erase(found);
-    }
+    if (!removed.empty())
+        noteChangeOfName(&kept->second, removed, false);
+    if (!created.empty())
+        noteChangeOfName(&kept->second, created, true);
     keepVersion(&kept->second, status);
 }
 
@@ -795,12 +813,24 @@ void noteChange(const std::string &hostPath, bool created)
 
 void ZqStandin::noteEntryCreated(const std::string &hostPath)
 {
-    noteChange(hostPath, true);
+    noteChanges(folderPart(hostPath), std::string(), namePart(hostPath));
 }
 
 void ZqStandin::noteEntryRemoved(const std::string &hostPath)
 {
-    noteChange(hostPath, false);
+    noteChanges(folderPart(hostPath), namePart(hostPath), std::string());
+}
+
+void ZqStandin::noteEntryMoved(const std::string &from, const std::string &to)
+{
+    const std::string fromFolder = folderPart(from);
+    const std::string toFolder = folderPart(to);
+    if (fromFolder == toFolder) {
+        noteChanges(fromFolder, namePart(from), namePart(to));
+        return;
+    }
+    noteChanges(fromFolder, namePart(from), std::string());
+    noteChanges(toFolder, std::string(), namePart(to));
 }
 
 namespace {

@@ -95,5 +95,7 @@ std::string hostPathWithFacts(const WCHAR *windowsPath, DWORD *error, PathFacts 
 // it, so that its record of that folder's names stays current without reading the folder again.
 void noteEntryCreated(const std::string &hostPath);
 void noteEntryRemoved(const std::string &hostPath);
+// A rename: one look at the folder when both names lie in it.
+void noteEntryMoved(const std::string &from, const std::string &to);
 
 } // namespace ZqStandin
