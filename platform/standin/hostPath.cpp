@@ -376,6 +376,7 @@ struct FolderNames
     dev_t device = 0;
     ino_t inode = 0;
     struct timespec modified = {};
+    bool complete = false; // the folder could be read: a name missing here is missing there
     std::unordered_map<std::u32string, std::string> byFoldedName;
 };
 
@@ -413,11 +414,13 @@ void readFolderNames(const std::string &folder, const struct stat &status, Folde
     DIR *directory = opendir(folder.c_str());
     if (!directory)
         return;
+    errno = 0;
     while (const dirent *entry = readdir(directory)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
             addName(names, name);
     }
+    names->complete = errno == 0;
     closedir(directory);
 }
 
@@ -481,6 +484,27 @@ const struct stat *lastStatus(struct stat *kept, const struct stat &status)
         return nullptr;
     *kept = status;
     return kept;
+}
+
+// Whether a folder on the way is missing by the kept names of the folder above it, as written and
+// still current: then one look at that folder answers for the whole path, however deep, where the
+// walk would look at every folder down to it.
+bool folderMissingByKeptNames(const std::string &base, const std::vector<std::string> &components)
+{
+    std::lock_guard<std::mutex> lock(folderNamesMutex);
+    std::string folder = base;
+    for (size_t i = 0; i + 1 < components.size(); ++i) {
+        const std::string key = folderKey(folder);
+        const auto kept = folderNamesCache.find(key);
+        if (kept != folderNamesCache.end() && kept->second.complete &&
+            !kept->second.byFoldedName.count(foldedForComparison(components[i]))) {
+            struct stat status;
+            return stat(key.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+                   sameFolderVersion(kept->second, status);
+        }
+        folder = joined(folder, components[i]);
+    }
+    return false;
 }
 
 // Called once the whole path was found missing as written, which the walk does not ask again;
@@ -570,7 +594,12 @@ std::string hostPathFrom(const std::u16string &windowsPath, DWORD *error, PathFa
         noteExisting(facts, status);
         return mapped;
     }
-    return withCaseResolved(start.base, components, errno == ENOENT, facts);
+    const bool missingAsWritten = errno == ENOENT;
+    if (missingAsWritten && folderMissingByKeptNames(start.base, components)) {
+        facts->state = PathFacts::FolderMissing;
+        return mapped;
+    }
+    return withCaseResolved(start.base, components, missingAsWritten, facts);
 }
 
 } // namespace
