@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -944,8 +943,8 @@ bool setHostTimes(const OpenFile &file, const timespec times[2])
         return utimensat(AT_FDCWD, file.linkPath.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
     if (!file.pathOnly)
         return futimens(file.fd, times) == 0;
-    // An O_PATH descriptor takes no futimens; since Linux 5.8 it takes an empty path, before that
-    // its /proc link leads to the file it holds.
+    // An O_PATH descriptor takes no futimens; a newer host takes it with an empty path, an older
+    // one refuses that (EINVAL) and the descriptor's /proc link leads to the file it holds.
     if (utimensat(file.fd, "", times, AT_EMPTY_PATH) == 0)
         return true;
     if (errno != EINVAL)

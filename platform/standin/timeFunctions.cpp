@@ -25,9 +25,9 @@ void markInvalid(struct tm *result)
     result->tm_isdst = -1;
 }
 
-// localtime_r keeps the zone it read first: a changed TZ is applied here. The zone is not read
-// again while TZ stays as it was, as the run-time library reads it once, since without TZ every
-// reading looks at the host's zone file again.
+// localtime_r keeps the zone it read first, so a changed TZ is applied here. While TZ stays as it
+// was, the zone is not read again (the run-time library too reads it once): without TZ, every
+// tzset looks at the host's zone file.
 void applyZone(bool evenIfUnchanged)
 {
     static std::mutex mutex;
