@@ -16,8 +16,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -261,7 +259,7 @@ int statusOf(const Target &target, bool followLinks, struct stat *status)
         *status = facts.linkStatus;
         return 0;
     }
-    if (facts.state == PathFacts::Missing) {
+    if (facts.state == PathFacts::Missing || facts.state == PathFacts::FolderMissing) {
         errno = ENOENT;
         return -1;
     }
@@ -271,9 +269,11 @@ int statusOf(const Target &target, bool followLinks, struct stat *status)
 // The error for a failure of statusOf.
 DWORD statusError(int errnoValue, const Target &target)
 {
-    // The mapping saw the folder, so only the last name is missing.
+    // The mapping saw whether the folder is there.
     if (errnoValue == ENOENT && target.facts.state == PathFacts::Missing)
         return ERROR_FILE_NOT_FOUND;
+    if (errnoValue == ENOENT && target.facts.state == PathFacts::FolderMissing)
+        return ERROR_PATH_NOT_FOUND;
     return errorFor(errnoValue, target.path);
 }
 
@@ -316,61 +316,57 @@ std::string lastNameOf(const WCHAR *windowsPath)
 
 // -- Files in use (see files.h) -------------------------------------------------------------------
 
-// The byte whose lock marks a hold against deletion: far beyond any file's end, so that it never
-// meets a lock a host program takes on the data.
-constexpr off_t deletionHoldByte = 0x7FFFFFFF00000000LL;
+// The bytes whose locks mark the holds, side by side so that one call takes both: far beyond any
+// file's end, so that they never meet a lock a host program takes on the data. Open file
+// description locks, as flock() would be, belong to the open file, not to the process; a probe
+// only asks (F_OFD_GETLK), so it never stands in a holder's way.
+constexpr off_t writingHoldByte = 0x7FFFFFFEFFFFFFFFLL;
+constexpr off_t deletionHoldByte = writingHoldByte + 1;
 
-struct flock deletionHoldRange(short type)
+struct flock holdRange(short type, off_t start, off_t length)
 {
     struct flock range;
     std::memset(&range, 0, sizeof range);
     range.l_type = type;
     range.l_whence = SEEK_SET;
-    range.l_start = deletionHoldByte;
-    range.l_len = 1;
+    range.l_start = start;
+    range.l_len = length;
     return range;
-}
-
-// A probe holds the exclusive lock only for an instant, so a new holder waits for it to pass.
-void holdAgainstWriting(int fd)
-{
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-        if (flock(fd, LOCK_SH | LOCK_NB) == 0 || errno != EWOULDBLOCK)
-            return;
-        sched_yield();
-    }
-}
-
-void holdAgainstDeletion(int fd)
-{
-    struct flock range = deletionHoldRange(F_RDLCK);
-    if (fcntl(fd, F_OFD_SETLK, &range) == 0 || errno != EBADF)
-        return;
-    range = deletionHoldRange(F_WRLCK); // a descriptor open for writing only
-    (void)fcntl(fd, F_OFD_SETLK, &range);
 }
 
 void holdFile(int fd, DWORD shareMode)
 {
-    if (!(shareMode & FILE_SHARE_WRITE))
-        holdAgainstWriting(fd);
-    if (!(shareMode & FILE_SHARE_DELETE))
-        holdAgainstDeletion(fd);
+    const bool againstWriting = !(shareMode & FILE_SHARE_WRITE);
+    const bool againstDeletion = !(shareMode & FILE_SHARE_DELETE);
+    if (!againstWriting && !againstDeletion)
+        return;
+    const off_t start = againstWriting ? writingHoldByte : deletionHoldByte;
+    const off_t length = againstWriting && againstDeletion ? 2 : 1;
+    struct flock range = holdRange(F_RDLCK, start, length);
+    if (fcntl(fd, F_OFD_SETLK, &range) == 0 || errno != EBADF)
+        return;
+    range = holdRange(F_WRLCK, start, length); // a descriptor open for writing only
+    (void)fcntl(fd, F_OFD_SETLK, &range);
 }
 
-// Asked on a descriptor of the caller's own, which holds no lock afterwards.
+// Where a lock of another open file lies on the range: the range it covers, or l_type F_UNLCK.
+struct flock holdOn(int fd, off_t start, off_t length)
+{
+    struct flock range = holdRange(F_WRLCK, start, length);
+    if (fcntl(fd, F_OFD_GETLK, &range) != 0)
+        range.l_type = F_UNLCK;
+    return range;
+}
+
+bool covers(const struct flock &range, off_t byte)
+{
+    return range.l_type != F_UNLCK && range.l_start <= byte &&
+           (range.l_len == 0 || byte < range.l_start + range.l_len);
+}
+
 bool heldAgainstWriting(int fd)
 {
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return errno == EWOULDBLOCK;
-    (void)flock(fd, LOCK_UN);
-    return false;
-}
-
-bool heldAgainstDeletion(int fd)
-{
-    struct flock range = deletionHoldRange(F_WRLCK);
-    return fcntl(fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
+    return covers(holdOn(fd, writingHoldByte, 1), writingHoldByte);
 }
 
 // What keeps a file from being deleted (forDeletion) or renamed: 0, or the error Windows gives.
@@ -379,10 +375,16 @@ DWORD holdError(const std::string &path, bool forDeletion)
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return ERROR_SUCCESS; // a file the host keeps us from reading cannot be probed
+    // One question for both holds; the answer names one lock, so a hold against writing alone
+    // leaves the other hold still to be asked about.
+    const off_t length = forDeletion ? 2 : 1;
+    const struct flock held = holdOn(fd, deletionHoldByte + 1 - length, length);
     DWORD error = ERROR_SUCCESS;
-    if (heldAgainstDeletion(fd))
+    if (covers(held, deletionHoldByte) ||
+        (covers(held, writingHoldByte) &&
+         covers(holdOn(fd, deletionHoldByte, 1), deletionHoldByte)))
         error = ERROR_SHARING_VIOLATION;
-    else if (forDeletion && heldAgainstWriting(fd))
+    else if (covers(held, writingHoldByte))
         error = ERROR_ACCESS_DENIED; // the loader's hold of a running program
     close(fd);
     return error;
@@ -941,7 +943,12 @@ bool setHostTimes(const OpenFile &file, const timespec times[2])
         return utimensat(AT_FDCWD, file.linkPath.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
     if (!file.pathOnly)
         return futimens(file.fd, times) == 0;
-    // An O_PATH descriptor takes no futimens; its /proc link leads to the file it holds.
+    // An O_PATH descriptor takes no futimens; a newer host takes it with an empty path, an older
+    // one refuses that (EINVAL) and the descriptor's /proc link leads to the file it holds.
+    if (utimensat(file.fd, "", times, AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
     const std::string link = "/proc/self/fd/" + std::to_string(file.fd);
     return utimensat(AT_FDCWD, link.c_str(), times, 0) == 0;
 }
@@ -1271,10 +1278,11 @@ FILE *failStream(DWORD error)
     return nullptr;
 }
 
-size_t readBufferSize(int fd)
+// fileStatus: the file as it was looked up before it was opened; the size need not be exact.
+size_t readBufferSize(const struct stat &fileStatus)
 {
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    const struct stat &status = fileStatus;
+    if (!S_ISREG(status.st_mode))
         return smallestReadBuffer;
     const auto fileSize = static_cast<uint64_t>(status.st_size) + 1;
     const uint64_t rounded =
@@ -1282,7 +1290,8 @@ size_t readBufferSize(int fd)
     return static_cast<size_t>(std::min<uint64_t>(rounded, largestReadBuffer));
 }
 
-FILE *makeStream(std::unique_ptr<StreamState> state, const OpenMode &mode)
+FILE *makeStream(std::unique_ptr<StreamState> state, const OpenMode &mode,
+                 const struct stat &fileStatus)
 {
     static const cookie_io_functions_t functions = { readStream, writeStream, seekStream,
                                                      closeStream };
@@ -1292,17 +1301,32 @@ FILE *makeStream(std::unique_ptr<StreamState> state, const OpenMode &mode)
     StreamState *owned = state.release();
     // The library's own buffer takes reads of its small size only, however large the request.
     if (mode.access == 'r' && !mode.update && !owned->text && owned->fd >= 0) {
-        const size_t size = readBufferSize(owned->fd);
+        const size_t size = readBufferSize(fileStatus);
         owned->buffer.reset(new char[size]);
         setvbuf(stream, owned->buffer.get(), _IOFBF, size);
     }
     return stream;
 }
 
+// A file this open creates is empty and held by nobody: it needs neither probe nor cut. One that
+// appeared since it was looked up is opened as an existing one.
+int openStreamFile(const std::string &path, const OpenMode &mode, int flags, bool exists,
+                   bool *created)
+{
+    if (!exists) {
+        const int fd = openForData(path, mode.writes(), mode.reads(), flags | O_EXCL, 0666);
+        *created = fd >= 0;
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return openForData(path, mode.writes(), mode.reads(), flags, 0666);
+}
+
 FILE *openFileStream(const WCHAR *windowsPath, const Target &target, const OpenMode &mode)
 {
     struct stat status;
-    if (statusOf(target, true, &status) == 0) {
+    const bool exists = statusOf(target, true, &status) == 0;
+    if (exists) {
         if (target.trailingSeparator && !S_ISDIR(status.st_mode))
             return failStream(ERROR_INVALID_NAME);
         if (S_ISDIR(status.st_mode) || (mode.writes() && isReadOnly(status.st_mode)))
@@ -1313,18 +1337,19 @@ FILE *openFileStream(const WCHAR *windowsPath, const Target &target, const OpenM
     const int flags = O_NOCTTY | O_CLOEXEC | (mode.creates() ? O_CREAT : 0) |
                       (mode.access == 'a' ? O_APPEND : 0);
     auto state = std::make_unique<StreamState>();
-    state->fd = openForData(target.path, mode.writes(), mode.reads(), flags, 0666);
+    bool created = false;
+    state->fd = openStreamFile(target.path, mode, flags, exists, &created);
     if (state->fd < 0)
         return failStream(errorFor(errno, target.path));
-    if (mode.writes() && heldAgainstWriting(state->fd))
+    if (!created && mode.writes() && heldAgainstWriting(state->fd))
         return failStream(ERROR_SHARING_VIOLATION);
-    if (mode.access == 'w' && !emptyFile(state->fd))
+    if (!created && mode.access == 'w' && !emptyFile(state->fd))
         return failStream(zqWin32ErrorFromErrno(errno));
     // The library opens "secure": reading shared only with readers, writing with nobody.
     holdFile(state->fd, 0);
     state->text = mode.text;
     state->faults = zqFaults::streamFaults(windowsPath);
-    return makeStream(std::move(state), mode);
+    return makeStream(std::move(state), mode, status);
 }
 
 // Windows creates the file when a stream of a missing file is opened for writing.
@@ -1370,7 +1395,7 @@ FILE *openAlternateStream(const WCHAR *windowsPath, const Target &target, const 
     state->appending = mode.access == 'a';
     state->text = mode.text;
     state->faults = zqFaults::streamFaults(windowsPath);
-    return makeStream(std::move(state), mode);
+    return makeStream(std::move(state), mode, status);
 }
 
 // What describeFile says of the target's attributes; on failure the last error is set.
@@ -1382,8 +1407,9 @@ bool attributesOf(const Target &target, DWORD *attributes)
                                     : ZqStandin::attributesFromMode(mode);
         return true;
     }
-    if (!target.isStream() && target.facts.state == PathFacts::Missing)
-        return fail(ERROR_FILE_NOT_FOUND);
+    if (!target.isStream() && (target.facts.state == PathFacts::Missing ||
+                               target.facts.state == PathFacts::FolderMissing))
+        return fail(statusError(ENOENT, target));
     // A stream's attributes are those of its file, whatever link leads there.
     FileDescription description;
     const int flags = target.isStream() ? 0 : AT_SYMLINK_NOFOLLOW;
@@ -1499,8 +1525,8 @@ BOOL moveEntry(const char *call, LPCWSTR existingFileName, LPCWSTR newFileName, 
                     : renameWithoutReplacing(source.path, destination, status, copyAllowed);
     if (!moved)
         return FALSE;
-    ZqStandin::noteEntryRemoved(source.path);
-    return createdEntry(destination, TRUE);
+    ZqStandin::noteEntryMoved(source.path, destination);
+    return TRUE;
 }
 
 } // namespace

@@ -22,13 +22,14 @@
 // without FILE_SHARE_WRITE, and to delete or rename one held without FILE_SHARE_DELETE, with
 // ERROR_SHARING_VIOLATION (32); the file of a running program, which the loader holds sharing
 // reading and deletion, can be renamed but not deleted (ERROR_ACCESS_DENIED) nor written (32).
-// The stand-in keeps these holds where other processes see them too:
+// The stand-in keeps these holds where other processes see them too, as shared open file
+// description locks on two neighbouring bytes far beyond any file's end (write locks where the
+// host lets a descriptor write only), which a probe asks about with F_OFD_GETLK:
 //   - a handle with data access (read, write, execute) whose share mode lacks FILE_SHARE_WRITE
-//     holds a shared flock() for as long as it is open; opens for writing or truncation probe it
-//     with flock(LOCK_EX | LOCK_NB) on a fresh descriptor and fail with 32;
-//   - such a handle whose share mode lacks FILE_SHARE_DELETE also holds a shared lock (an open
-//     file description lock) on one byte far beyond any file's end; DeleteFileW and MoveFileW
-//     probe it and fail with 32;
+//     holds the first byte for as long as it is open; opens for writing or truncation probe it
+//     and fail with 32;
+//   - such a handle whose share mode lacks FILE_SHARE_DELETE holds the second byte; DeleteFileW
+//     and MoveFileW probe it and fail with 32;
 //   - DeleteFileW of a file that only the first hold covers fails with 5: the hold of a running
 //     program, as tests/support/runningClient takes it;
 //   - attribute-only handles (access 0, FILE_READ_ATTRIBUTES, FILE_WRITE_ATTRIBUTES) neither hold

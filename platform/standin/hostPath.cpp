@@ -376,6 +376,7 @@ struct FolderNames
     dev_t device = 0;
     ino_t inode = 0;
     struct timespec modified = {};
+    bool complete = false; // the folder could be read: a name missing here is missing there
     std::unordered_map<std::u32string, std::string> byFoldedName;
 };
 
@@ -413,11 +414,13 @@ void readFolderNames(const std::string &folder, const struct stat &status, Folde
     DIR *directory = opendir(folder.c_str());
     if (!directory)
         return;
+    errno = 0;
     while (const dirent *entry = readdir(directory)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
             addName(names, name);
     }
+    names->complete = errno == 0;
     closedir(directory);
 }
 
@@ -444,18 +447,20 @@ FolderNames *currentFolderNames(const std::string &folder, bool forceRead, const
 }
 
 // The entry of folder that matches name without regard to case, or empty; found gets its status,
-// read without following a link.
+// read without following a link. listed tells whether folder was a folder whose names were read.
 std::string caselessEntry(const std::string &folderPath, const std::string &name,
-                          const struct stat *knownFolder, struct stat *foundStatus)
+                          const struct stat *knownFolder, struct stat *foundStatus, bool *listed)
 {
     const std::string folder = folderKey(folderPath);
     const std::u32string wanted = foldedForComparison(name);
     std::lock_guard<std::mutex> lock(folderNamesMutex);
+    *listed = false;
     for (bool forceRead : { false, true }) {
         const FolderNames *names =
                 currentFolderNames(folder, forceRead, forceRead ? nullptr : knownFolder);
         if (!names)
             return std::string();
+        *listed = true;
         const auto found = names->byFoldedName.find(wanted);
         if (found == names->byFoldedName.end())
             return std::string();
@@ -472,6 +477,36 @@ void noteExisting(PathFacts *facts, const struct stat &linkStatus)
     facts->linkStatus = linkStatus;
 }
 
+// The status a walk just read of an entry, kept as the next name's folder when it is one.
+const struct stat *lastStatus(struct stat *kept, const struct stat &status)
+{
+    if (!S_ISDIR(status.st_mode))
+        return nullptr;
+    *kept = status;
+    return kept;
+}
+
+// Whether a folder on the way is missing by the kept names of the folder above it, as written and
+// still current: then one look at that folder answers for the whole path, however deep, where the
+// walk would look at every folder down to it.
+bool folderMissingByKeptNames(const std::string &base, const std::vector<std::string> &components)
+{
+    std::lock_guard<std::mutex> lock(folderNamesMutex);
+    std::string folder = base;
+    for (size_t i = 0; i + 1 < components.size(); ++i) {
+        const std::string key = folderKey(folder);
+        const auto kept = folderNamesCache.find(key);
+        if (kept != folderNamesCache.end() && kept->second.complete &&
+            !kept->second.byFoldedName.count(foldedForComparison(components[i]))) {
+            struct stat status;
+            return stat(key.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+                   sameFolderVersion(kept->second, status);
+        }
+        folder = joined(folder, components[i]);
+    }
+    return false;
+}
+
 // Called once the whole path was found missing as written, which the walk does not ask again;
 // missingAsWritten tells whether the host said ENOENT then.
 std::string withCaseResolved(const std::string &base, const std::vector<std::string> &components,
@@ -481,7 +516,7 @@ std::string withCaseResolved(const std::string &base, const std::vector<std::str
     size_t first = 0;
     struct stat folderStatus;
     const struct stat *knownFolder = nullptr;
-    bool folderIsDirectory = false; // the last name's folder, as written and not a link
+    bool folderMissingAsWritten = false; // the last name's folder
     // Mostly only the last name is missing (a file about to be created): then its folder exists
     // as written, and the walk starts there.
     if (components.size() > 1) {
@@ -492,27 +527,32 @@ std::string withCaseResolved(const std::string &base, const std::vector<std::str
             path = folder;
             first = components.size() - 1;
             knownFolder = &folderStatus;
-            folderIsDirectory = S_ISDIR(folderStatus.st_mode);
+        } else {
+            folderMissingAsWritten = errno == ENOENT;
         }
     }
     bool writtenSoFar = true;
     for (size_t i = first; i < components.size(); ++i) {
         const std::string exact = joined(path, components[i]);
         const bool last = i + 1 == components.size();
-        const bool knownMissing = writtenSoFar && last;
+        // What the host said of the path and of its folder as written is not asked again.
+        const bool answered = writtenSoFar && (last || (i + 2 == components.size()));
+        const bool knownMissing = answered && (last ? missingAsWritten : folderMissingAsWritten);
         struct stat status;
-        if (!knownMissing && lstat(exact.c_str(), &status) == 0) {
+        if (!answered && lstat(exact.c_str(), &status) == 0) {
             path = exact;
-            knownFolder = nullptr;
+            knownFolder = lastStatus(&folderStatus, status);
             if (last)
                 noteExisting(facts, status);
             continue;
         }
-        const std::string match = caselessEntry(path, components[i], knownFolder, &status);
+        const bool exactMissing = answered ? knownMissing : errno == ENOENT;
+        bool listed = false;
+        const std::string match = caselessEntry(path, components[i], knownFolder, &status, &listed);
         knownFolder = nullptr;
         if (match.empty()) {
-            if (knownMissing && missingAsWritten && folderIsDirectory)
-                facts->state = PathFacts::Missing;
+            if (exactMissing && listed)
+                facts->state = last ? PathFacts::Missing : PathFacts::FolderMissing;
             for (size_t k = i; k < components.size(); ++k)
                 path = joined(path, components[k]);
             return path;
@@ -554,7 +594,12 @@ std::string hostPathFrom(const std::u16string &windowsPath, DWORD *error, PathFa
         noteExisting(facts, status);
         return mapped;
     }
-    return withCaseResolved(start.base, components, errno == ENOENT, facts);
+    const bool missingAsWritten = errno == ENOENT;
+    if (missingAsWritten && folderMissingByKeptNames(start.base, components)) {
+        facts->state = PathFacts::FolderMissing;
+        return mapped;
+    }
+    return withCaseResolved(start.base, components, missingAsWritten, facts);
 }
 
 } // namespace
@@ -744,16 +789,37 @@ std::u16string zqHostPath(const WCHAR *windowsPath, DWORD *error)
 namespace ZqStandin {
 namespace {
 
-// After a change the stand-in made itself: the kept names of the folder, if any, are brought up
-// to date and stamped with the folder's new time, so the change does not make it be read again.
-void noteChange(const std::string &hostPath, bool created)
+std::string folderPart(const std::string &hostPath)
 {
     const size_t slash = hostPath.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : hostPath.substr(0, slash);
-    const std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
-    if (name.empty())
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : hostPath.substr(0, slash);
+}
+
+std::string namePart(const std::string &hostPath)
+{
+    const size_t slash = hostPath.find_last_of('/');
+    return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+void noteChangeOfName(FolderNames *names, const std::string &name, bool created)
+{
+    if (created) {
+        addName(names, name);
+        return;
+    }
+    const auto found = names->byFoldedName.find(foldedForComparison(name));
+    if (found != names->byFoldedName.end() && found->second == name)
+        names->byFoldedName.erase(found);
+}
+
+// After changes the stand-in made itself in one folder (a name removed, a name created, or both
+// for a rename within it): the kept names of the folder, if any, are brought up to date and
+// stamped with the folder's new time, so the change does not make it be read again.
+void noteChanges(const std::string &folder, const std::string &removed, const std::string &created)
+{
+    if (removed.empty() && created.empty())
         return;
     std::lock_guard<std::mutex> lock(folderNamesMutex);
     const auto kept = folderNamesCache.find(folder);
@@ -764,13 +830,10 @@ void noteChange(const std::string &hostPath, bool created)
         folderNamesCache.erase(kept);
         return;
     }
-    if (created) {
-        addName(&kept->second, name);
-    } else {
-        const auto found = kept->second.byFoldedName.find(foldedForComparison(name));
-        if (found != kept->second.byFoldedName.end() && found->second == name)
-            kept->second.byFoldedName.erase(found);
-    }
+    if (!removed.empty())
+        noteChangeOfName(&kept->second, removed, false);
+    if (!created.empty())
+        noteChangeOfName(&kept->second, created, true);
     keepVersion(&kept->second, status);
 }
 
@@ -779,12 +842,24 @@ void noteChange(const std::string &hostPath, bool created)
 
 void ZqStandin::noteEntryCreated(const std::string &hostPath)
 {
-    noteChange(hostPath, true);
+    noteChanges(folderPart(hostPath), std::string(), namePart(hostPath));
 }
 
 void ZqStandin::noteEntryRemoved(const std::string &hostPath)
 {
-    noteChange(hostPath, false);
+    noteChanges(folderPart(hostPath), namePart(hostPath), std::string());
+}
+
+void ZqStandin::noteEntryMoved(const std::string &from, const std::string &to)
+{
+    const std::string fromFolder = folderPart(from);
+    const std::string toFolder = folderPart(to);
+    if (fromFolder == toFolder) {
+        noteChanges(fromFolder, namePart(from), namePart(to));
+        return;
+    }
+    noteChanges(fromFolder, namePart(from), std::string());
+    noteChanges(toFolder, std::string(), namePart(to));
 }
 
 namespace {

@@ -78,10 +78,12 @@ bool exceedsFolderPathLimit(const std::u16string &windowsPath);
 // the host the same question again. Good only for that one call: other programs change the disk.
 struct PathFacts
 {
-    enum State { Unknown, Exists, Missing };
+    enum State { Unknown, Exists, Missing, FolderMissing };
     // Exists: the returned path itself was looked at without following a link, as linkStatus.
-    // Missing: the returned path was not there (ENOENT) while its folder was seen as a folder
-    // itself, not a link, so only the last name is missing.
+    // Missing: the returned path was not there (ENOENT), nor a name of another case, while its
+    // folder was read as a folder (through a link too), so only the last name is missing.
+    // FolderMissing: a folder on the way was not there (ENOENT, and no name of another case in
+    // the folder above it), so neither is the returned path's own folder.
     State state = Unknown;
     struct stat linkStatus = {};
 };
@@ -93,5 +95,7 @@ std::string hostPathWithFacts(const WCHAR *windowsPath, DWORD *error, PathFacts 
 // it, so that its record of that folder's names stays current without reading the folder again.
 void noteEntryCreated(const std::string &hostPath);
 void noteEntryRemoved(const std::string &hostPath);
+// A rename: one look at the folder when both names lie in it.
+void noteEntryMoved(const std::string &from, const std::string &to);
 
 } // namespace ZqStandin

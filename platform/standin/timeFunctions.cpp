@@ -1,5 +1,9 @@
 #include "timeFunctions.h"
 
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
 #include <time.h>
 
 namespace {
@@ -21,6 +25,26 @@ void markInvalid(struct tm *result)
     result->tm_isdst = -1;
 }
 
+// localtime_r keeps the zone it read first, so a changed TZ is applied here. While TZ stays as it
+// was, the zone is not read again (the run-time library too reads it once): without TZ, every
+// tzset looks at the host's zone file.
+void applyZone(bool evenIfUnchanged)
+{
+    static std::mutex mutex;
+    static bool applied = false;
+    static std::string appliedValue;
+    static bool appliedWithValue = false;
+    const char *value = std::getenv("TZ");
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!evenIfUnchanged && applied && appliedWithValue == (value != nullptr) &&
+        (!value || appliedValue == value))
+        return;
+    tzset();
+    applied = true;
+    appliedWithValue = value != nullptr;
+    appliedValue = value ? value : "";
+}
+
 } // namespace
 
 __time64_t _time64(__time64_t *destination)
@@ -39,8 +63,7 @@ errno_t _localtime64_s(struct tm *result, const __time64_t *time)
         markInvalid(result);
         return EINVAL;
     }
-    // localtime_r may keep a zone read earlier: reading TZ here lets a changed zone apply.
-    tzset();
+    applyZone(false);
     const auto hostTime = static_cast<time_t>(*time);
     if (!localtime_r(&hostTime, result)) {
         markInvalid(result);
@@ -51,5 +74,5 @@ errno_t _localtime64_s(struct tm *result, const __time64_t *time)
 
 void _tzset()
 {
-    tzset();
+    applyZone(true);
 }

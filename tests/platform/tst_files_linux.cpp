@@ -730,3 +730,22 @@ ZQ_TEST(namesMatchWithoutCaseAfterCreationsHereAndElsewhere)
     CHECK(unlink(elsewhere.c_str()) == 0);
     CHECK(!exists(folder.path(ZQ_W("second.txt"))));
 }
+
+// A folder found missing is answered from the kept names of the folder above it while that folder
+// is unchanged; one that another program then creates, in another case, is found.
+ZQ_TEST(aFolderCreatedElsewhereAfterItWasMissingIsFound)
+{
+    ScratchFolder folder;
+    CHECK(folder.isValid());
+    const WideString inner = folder.path(ZQ_W("sub\\deeper\\inner.txt"));
+    for (int round = 0; round < 2; ++round) {
+        CHECK(GetFileAttributesW(inner.c_str()) == INVALID_FILE_ATTRIBUTES);
+        CHECK_EQUAL(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+    }
+    const std::string sub = hostPathOf(folder.path()) + "/SUB";
+    CHECK(mkdir(sub.c_str(), 0755) == 0 && mkdir((sub + "/Deeper").c_str(), 0755) == 0);
+    const int fd = open((sub + "/Deeper/Inner.TXT").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    CHECK(fd >= 0 && write(fd, "in", 2) == 2);
+    close(fd);
+    CHECK_EQUAL(fileBytes(inner), std::string("in"));
+}
