@@ -54,7 +54,7 @@ void tst_crc32_standin::cleanup()
 
 void tst_crc32_standin::fileInUseFails()
 {
-    zqFaults::failCall("_wfopen_s", u"package.bin", ERROR_SHARING_VIOLATION);
+    zqFaults::failCall("CreateFileW", u"package.bin", ERROR_SHARING_VIOLATION);
     quint32 crc = 0x12345678;
     QString errorText;
     QVERIFY(!fileCrc32(m_path, &crc, &errorText));

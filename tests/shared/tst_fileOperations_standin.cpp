@@ -252,7 +252,7 @@ void tst_fileOperations_standin::copyWithUnreadableSourceKeepsTarget()
 {
     QVERIFY(m_tree->makeFile("source.txt", "new"));
     QVERIFY(m_tree->makeFile("target.txt", "old"));
-    zqFaults::failCall("_wfopen_s", u"source.txt", ERROR_SHARING_VIOLATION);
+    zqFaults::failCall("CreateFileW", u"source.txt", ERROR_SHARING_VIOLATION);
 
     QCOMPARE(copyFile(m_tree->path("source.txt"), m_tree->path("target.txt"), 0),
              QStringLiteral("Unable to open input file: ") +
@@ -263,7 +263,7 @@ void tst_fileOperations_standin::copyWithUnreadableSourceKeepsTarget()
 void tst_fileOperations_standin::copyWithUnwritableTarget()
 {
     QVERIFY(m_tree->makeFile("source.txt", "new"));
-    zqFaults::failCall("_wfopen_s", u"target.txt", ERROR_ACCESS_DENIED);
+    zqFaults::failCall("CreateFileW", u"target.txt", ERROR_ACCESS_DENIED);
 
     QCOMPARE(copyFile(m_tree->path("source.txt"), m_tree->path("target.txt"), 0),
              QStringLiteral("Unable to open output file: ") +
