@@ -54,6 +54,8 @@ private slots:
     void copyFailures_data();
     void copyFailures();
     void copyReportsTheFailureNotTheCleanUp();
+    void copyReadsNoFurtherThanTheEnd_data();
+    void copyReadsNoFurtherThanTheEnd();
 
 private:
     FileTree *m_tree = nullptr;
@@ -284,7 +286,7 @@ void tst_fileOperations_standin::copyFailures_data()
             << 3 * mebibyte << true << qint64(100) << uint(ERROR_NOT_READY);
     QTest::newRow("disk full in the third block")
             << 3 * mebibyte << false << 2 * mebibyte + 7 << uint(ERROR_DISK_FULL);
-    // The write goes into the stream's buffer; the disk fills when the close flushes it.
+    // A small file goes in one write.
     QTest::newRow("disk full at the close")
             << qint64(100) << false << qint64(10) << uint(ERROR_DISK_FULL);
 }
@@ -317,6 +319,32 @@ void tst_fileOperations_standin::copyReportsTheFailureNotTheCleanUp()
     QCOMPARE(copyFile(m_tree->path("source.bin"), m_tree->path("target.bin"), 0),
              windowsErrorText(ERROR_DISK_FULL));
     QCOMPARE(m_tree->entries(), QStringList({ "source.bin", "target.bin" }));
+}
+
+void tst_fileOperations_standin::copyReadsNoFurtherThanTheEnd_data()
+{
+    QTest::addColumn<qint64>("size");
+
+    QTest::newRow("empty") << qint64(0);
+    QTest::newRow("part of a block") << qint64(100);
+    QTest::newRow("two whole blocks") << 2 * mebibyte;
+    QTest::newRow("two blocks and a part") << 2 * mebibyte + 5;
+}
+
+// On a share every read is a round trip: the source's size ends the reading, and a read past the
+// end would fail.
+void tst_fileOperations_standin::copyReadsNoFurtherThanTheEnd()
+{
+    QFETCH(qint64, size);
+    const QByteArray contents = patternBytes(size);
+    QVERIFY(m_tree->makeFile("source.bin", contents));
+    zqFaults::failReadAfter(u"source.bin", quint64(size), ERROR_GEN_FAILURE);
+    qint64 copied = -1;
+
+    QCOMPARE(copyFile(m_tree->path("source.bin"), m_tree->path("target.bin"), 0, &copied),
+             QString());
+    QCOMPARE(copied, size);
+    QVERIFY(m_tree->contents("target.bin") == contents);
 }
 
 QTEST_GUILESS_MAIN(tst_fileOperations_standin)
