@@ -519,9 +519,9 @@ namespace {
 
 // As the run-time library opens a file to write: nobody else may open it meanwhile. GENERIC_WRITE
 // lets the copy's times be set before the handle closes.
-HANDLE openToWrite(const WCHAR *path, DWORD disposition)
+HANDLE openToWrite(const WCHAR *path, DWORD disposition, DWORD flags = 0)
 {
-    return CreateFileW(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+    return CreateFileW(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags,
                        nullptr);
 }
 
@@ -534,10 +534,11 @@ bool nameIsTaken(DWORD error)
 }
 
 // Nothing is there in the common case, a target made new needs no look first. Something that is
-// there is deleted as ever and the file made in its place.
+// there is deleted as ever and the file made in its place. A link is taken as itself: Windows
+// would make a new file where a link whose file is gone leads, outside the root perhaps.
 HANDLE openCopyTarget(const QString &target, const WCHAR *to, QString *error)
 {
-    const HANDLE created = openToWrite(to, CREATE_NEW);
+    const HANDLE created = openToWrite(to, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
     if (created != INVALID_HANDLE_VALUE || !nameIsTaken(GetLastError())) {
         if (created == INVALID_HANDLE_VALUE)
             *error = withWindowsError("Unable to open output file: ", GetLastError());

@@ -45,6 +45,7 @@ private slots:
     void deleteOfLinkLeavesItsTarget_data();
     void deleteOfLinkLeavesItsTarget();
     void timesOfALinkLeaveItsTarget();
+    void copyOntoLinkToNothingStaysInside();
     void moveOntoUndeletableTarget();
     void moveOntoItselfKeepsTheFile_data();
     void moveOntoItselfKeepsTheFile();
@@ -201,6 +202,20 @@ void tst_fileOperations_standin::deleteOfLinkLeavesItsTarget()
     QCOMPARE(GetFileAttributesW(FileTree::windowsText(outside.path("guarded.txt"))) &
                      FILE_ATTRIBUTE_READONLY,
              FILE_ATTRIBUTE_READONLY);
+}
+
+// A link whose file is gone leads out all the same: the copy takes the link's place, and nothing is
+// made where it led.
+void tst_fileOperations_standin::copyOntoLinkToNothingStaysInside()
+{
+    FileTree outside;
+    QVERIFY(makeLink(*m_tree, "link.txt", outside, "gone.txt"));
+    QVERIFY(m_tree->makeFile("source.txt", "new"));
+
+    QCOMPARE(copyFile(m_tree->path("source.txt"), m_tree->path("link.txt"), 0), QString());
+    QVERIFY(!isLink(*m_tree, "link.txt"));
+    QCOMPARE(m_tree->contents("link.txt"), QByteArray("new"));
+    QVERIFY(outside.entries().isEmpty());
 }
 
 void tst_fileOperations_standin::moveOntoUndeletableTarget()
