@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs each of them; every benchmark prints one line. Then the
-# install benchmark, which takes a few minutes and about 14 GiB of disk (see bench/README.md).
+# install benchmark, which takes several minutes and about 9 GiB of disk (see bench/README.md).
 # Usage: bench/run.sh [build folder] [rounds]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
