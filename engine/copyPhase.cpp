@@ -164,6 +164,15 @@ QString replaceWithRetry(const QString &temporary, const QString &target)
     return replaceByTemporary(temporary, target);
 }
 
+// copyFileWithRetry, telling the size of the copy.
+QString copyWithRetry(const QString &source, const QString &target, int pauseMs, qint64 *copied)
+{
+    if (copyFile(source, target, pauseMs, copied).isEmpty())
+        return QString();
+    sleepMs(retryPauseMs);
+    return copyFile(source, target, pauseMs, copied);
+}
+
 // The marker folder beside the file. Split here rather than by parentDir, which reads a path whose
 // second character is a separator as a network path.
 QString besideTheFile(const QString &path, const QString &marker)
@@ -278,6 +287,21 @@ private:
         FileKind kind;
         bool unchanged = false;
         bool pristineCopyFound = false;
+        // What the link check saw, in the root as this run found it: the phase changes neither
+        // before it decides about them.
+        bool installedFileFound = false;
+        bool pristineCopyInPlace = false;
+        QString folder;
+        QString pristineFolder;
+    };
+
+    // One look at a file of the root: the link that keeps the copy from it (empty when none),
+    // whether the file is there, and its folder relative to the root.
+    struct Look
+    {
+        QString link;
+        bool fileFound = false;
+        QString folder;
     };
 
     bool fail(const QString &text)
@@ -345,11 +369,12 @@ private:
     {
         FileState state;
         state.kind = kindOf(entry.path, m_engine.reinstallMode);
-        const QString link = linkOnCopyWay(m_links, entry.path, state.kind);
+        const QString link = lookAtTheWay(entry.path, &state);
         if (!link.isEmpty())
             return refuseBehindLink(entry.path, link);
         if (!createParentFolder(entry.path))
             return false;
+        m_plainWays.insert(state.folder);
         const QString source = m_paths.packageFiles + entry.path;
         const QString target = m_paths.root + entry.path;
 
@@ -359,7 +384,7 @@ private:
 
         if (m_engine.simulate)
             return true;
-        if (isKept(target, state)) {
+        if (isKept(state)) {
             m_engine.notUpdatedHtml += notUpdatedLine(entry.path);
             deleteFile(temporaryBeside(target));
         } else if (!copyChecked(source, target, entry.crc32, writesStraight(entry.path, state))) {
@@ -384,6 +409,47 @@ private:
                     QStringLiteral(" Aborting!"));
     }
 
+    // The way linkOnCopyWay checks, keeping what the looks found of the file and its pristine copy.
+    QString lookAtTheWay(const QString &path, FileState *state)
+    {
+        const Look installed = lookAt(path);
+        state->installedFileFound = installed.fileFound;
+        state->folder = installed.folder;
+        if (!installed.link.isEmpty() || !keepsPristineCopy(state->kind))
+            return installed.link;
+        const Look pristine = lookAt(pristineCopyPath(path, pristineMarker));
+        state->pristineCopyInPlace = pristine.fileFound;
+        state->pristineFolder = pristine.folder;
+        return pristine.link;
+    }
+
+    // The link check of LinkCheck, with the file itself asked only here. The folders on the way are
+    // asked until this phase has made sure of them (m_plainWays): it makes folders, never links.
+    Look lookAt(const QString &path)
+    {
+        Look look;
+        QStringList parts = toWindowsSeparators(path).split(separator, Qt::SkipEmptyParts);
+        if (parts.isEmpty())
+            return look;
+        const QString name = parts.takeLast();
+        look.folder = parts.join(separator);
+        if (!look.folder.isEmpty() && !m_plainWays.contains(look.folder)) {
+            look.link = m_links.linkOnTheWay(look.folder);
+            if (!look.link.isEmpty())
+                return look;
+        }
+        const QString way = look.folder.isEmpty() ? name : look.folder + separator + name;
+        if (zqRootBoundary::climbsUp(name)) {
+            look.link = way;
+            return look;
+        }
+        const zqRootBoundary::PathPart file = zqRootBoundary::pathPartAt(m_paths.root + way);
+        if (file.isLink)
+            look.link = way;
+        look.fileFound = file.attributes != INVALID_FILE_ATTRIBUTES && !file.isFolder();
+        return look;
+    }
+
     static bool hasPristineCopy(const FileState &state) { return keepsPristineCopy(state.kind); }
 
     // Judged on the installed file and the pristine copy as this run found them.
@@ -396,29 +462,30 @@ private:
             state->unchanged = !isInhouse(path);
             return true;
         }
-        return comparePristineCopy(path, source, target, &state->unchanged,
-                                   &state->pristineCopyFound) &&
-               createPristineFolder(path);
+        if (!comparePristineCopy(path, source, target, state) || !createPristineFolder(path))
+            return false;
+        m_plainWays.insert(state->pristineFolder);
+        return true;
     }
 
     // A file without a pristine copy counts as unchanged, so that the first update after the
     // pristine copies came in still brings every file, except the in-house ones.
     bool comparePristineCopy(const QString &path, const QString &source, const QString &target,
-                             bool *unchanged, bool *pristineCopyFound)
+                             FileState *state)
     {
         QString twin = m_paths.root + pristineCopyPath(path, pristineMarker);
-        const bool twinFound = findPristineCopyToCompare(&twin, source);
-        if (!twinFound || !fileExists(target)) {
-            *unchanged = !isInhouse(path);
-            *pristineCopyFound = twinFound;
+        const bool twinFound = findPristineCopyToCompare(&twin, source, state->pristineCopyInPlace);
+        if (!twinFound || !state->installedFileFound) {
+            state->unchanged = !isInhouse(path);
+            state->pristineCopyFound = twinFound;
             return true;
         }
-        *pristineCopyFound = true;
+        state->pristineCopyFound = true;
         quint32 installedCrc = 0;
         quint32 pristineCrc = 0;
         if (!readChecksum(target, &installedCrc) || !readChecksum(twin, &pristineCrc))
             return false;
-        *unchanged = installedCrc == pristineCrc;
+        state->unchanged = installedCrc == pristineCrc;
         return true;
     }
 
@@ -427,9 +494,9 @@ private:
     // the new version stands in for it when it is this package's version whole, as the killed
     // run would have left it, and otherwise counts as no pristine copy at all, since judged
     // against a part of a file an untouched file would look customised and never be updated.
-    static bool findPristineCopyToCompare(QString *twin, const QString &source)
+    static bool findPristineCopyToCompare(QString *twin, const QString &source, bool inPlace)
     {
-        if (fileExists(*twin))
+        if (inPlace)
             return true;
         const QString replacement = temporaryBeside(*twin);
         if (!fileExists(replacement) || !haveEqualChecksums(replacement, source))
@@ -514,17 +581,17 @@ private:
                      true, false);
     }
 
-    bool isKept(const QString &target, const FileState &state) const
+    static bool isKept(const FileState &state)
     {
         return (state.kind.customisable || state.kind.helpPage) && !state.unchanged &&
-               fileExists(target);
+               state.installedFileFound;
     }
 
     // Neither the file nor a new version of it that a killed run left beside it, which a copy
     // written in place would leave behind.
-    static bool isAbsent(const QString &file)
+    static bool isAbsent(const QString &file, const FileState &state)
     {
-        return !fileExists(file) && !fileExists(temporaryBeside(file));
+        return !state.installedFileFound && !fileExists(temporaryBeside(file));
     }
 
     // A copy written in place and cut short by a kill is overwritten by the next run only where
@@ -533,7 +600,7 @@ private:
     bool writesStraight(const QString &path, const FileState &state) const
     {
         return !state.kind.helpPage && !isInhouse(path) && !state.pristineCopyFound &&
-               isAbsent(m_paths.root + path);
+               isAbsent(m_paths.root + path, state);
     }
 
     // The checksum is taken before the copy takes the installed file's place, so that a corrupt
@@ -542,12 +609,13 @@ private:
     bool copyChecked(const QString &source, const QString &target, int expectedCrc, bool straight)
     {
         const QString written = straight ? target : temporaryBeside(target);
-        QString reason = copyFileWithRetry(source, written, copyPauseMs);
+        qint64 copied = 0;
+        QString reason = copyWithRetry(source, written, copyPauseMs, &copied);
         if (!reason.isEmpty())
             return fail(copyFailureText(source, target, reason));
         quint32 crc = 0;
         if (expectedCrc != 0 &&
-            (!fileCrc32(written, &crc) || crc != static_cast<quint32>(expectedCrc))) {
+            (!fileCrc32(written, copied, &crc) || crc != static_cast<quint32>(expectedCrc))) {
             deleteFile(written);
             return fail(QStringLiteral("Wrong CRC checksum for file\n '") + target +
                         QStringLiteral("' !\n File is corrupt, please re-download and/or "
@@ -567,6 +635,9 @@ private:
     int m_count = 0;
     zqRootBoundary::LinkCheck m_links;
     QSet<QString> m_knownFolders;
+    // Folders relative to the root whose way the link check passed and that exist since: every
+    // part of them a plain folder.
+    QSet<QString> m_plainWays;
 };
 
 } // namespace
@@ -591,10 +662,8 @@ QString linkOnTheWayOfCopy(zqRootBoundary::LinkCheck &links, const QString &path
 
 QString copyFileWithRetry(const QString &source, const QString &target, int pauseMs)
 {
-    if (copyFile(source, target, pauseMs).isEmpty())
-        return QString();
-    sleepMs(retryPauseMs);
-    return copyFile(source, target, pauseMs);
+    qint64 copied = 0;
+    return copyWithRetry(source, target, pauseMs, &copied);
 }
 
 bool zqSetupConsole::copyNewFiles(const zqRunPaths &paths)

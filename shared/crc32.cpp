@@ -21,7 +21,7 @@ namespace {
 
 constexpr quint32 polynomial = 0x04C11DB7;
 constexpr int sliceCount = 16;
-constexpr size_t fileBlockSize = 1048576;
+constexpr DWORD fileBlockSize = 1048576;
 
 // tables[0] is the byte-at-a-time table of the CRC; tables[k][b] is the contribution of byte b
 // followed by k zero bytes, so that 16 bytes fold in one step.
@@ -286,7 +286,18 @@ void CCrc32::update(const char *data, qint64 length)
         zqCrc32::crc32Update(&m_running, data, static_cast<quint64>(length));
 }
 
-bool fileCrc32(const QString &path, quint32 *crc, QString *errorText)
+namespace {
+
+// Unknown (negative) when the file does not tell it: then the reading goes on until a read finds
+// nothing.
+qint64 sizeOfOpenFile(HANDLE file)
+{
+    LARGE_INTEGER size = {};
+    return GetFileSizeEx(file, &size) ? size.QuadPart : -1;
+}
+
+// A negative knownSize: the file is asked for its size once it is open.
+bool crc32OfFile(const QString &path, qint64 knownSize, quint32 *crc, QString *errorText)
 {
     // A path too long for the wide form is refused (error 206), never cut into another file's.
     CFixedStringW500 storage;
@@ -301,22 +312,36 @@ bool fileCrc32(const QString &path, quint32 *crc, QString *errorText)
         setErrorText(errorText, QStringLiteral("No memory left."));
         return false;
     }
-    FILE *file = nullptr;
-    if (_wfopen_s(&file, name, ZQ_W("rb")) != 0 || !file) {
+    const HANDLE file = zqFileOperations::openToRead(name);
+    if (file == INVALID_HANDLE_VALUE) {
         setErrorText(errorText, openFailureText());
         return false;
     }
 
+    zqFileOperations::BlockReader reader(file, knownSize < 0 ? sizeOfOpenFile(file) : knownSize);
     CCrc32 sum;
-    size_t count;
-    while ((count = fread(block.get(), 1, fileBlockSize, file)) > 0)
+    DWORD count = 0;
+    bool read = false;
+    while ((read = reader.read(block.get(), fileBlockSize, &count)) && count > 0)
         sum.update(block.get(), static_cast<qint64>(count));
-    const QString failure = ferror(file) ? readFailureText() : QString();
-    fclose(file);
+    const QString failure = read ? QString() : readFailureText();
+    CloseHandle(file);
 
     setErrorText(errorText, failure);
     if (!failure.isEmpty())
         return false;
     *crc = sum.value();
     return true;
+}
+
+} // namespace
+
+bool fileCrc32(const QString &path, quint32 *crc, QString *errorText)
+{
+    return crc32OfFile(path, -1, crc, errorText);
+}
+
+bool fileCrc32(const QString &path, qint64 size, quint32 *crc, QString *errorText)
+{
+    return crc32OfFile(path, size, crc, errorText);
 }

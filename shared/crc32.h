@@ -28,6 +28,9 @@ private:
 // cleared. When the file cannot be opened or read, the result is false, *crc keeps its value and
 // errorText receives the reason.
 bool fileCrc32(const QString &path, quint32 *crc, QString *errorText = nullptr);
+// The same for a file whose size is known to be size now, as one this program has just written:
+// the reading stops there without asking the file its size, unless a read shows that it changed.
+bool fileCrc32(const QString &path, qint64 size, quint32 *crc, QString *errorText = nullptr);
 
 namespace zqCrc32 {
 

@@ -118,49 +118,53 @@ char *copyBuffer()
     return buffer.get();
 }
 
-// The two streams of one copy; whatever is open is closed when the copy ends.
-class CopyStreams
+// The two handles of one copy; whatever is open is closed when the copy ends.
+class CopyHandles
 {
 public:
-    ~CopyStreams()
+    ~CopyHandles()
     {
         closeSource();
-        if (target)
-            std::fclose(target);
+        if (target != INVALID_HANDLE_VALUE)
+            CloseHandle(target);
     }
 
     void closeSource()
     {
-        if (source)
-            std::fclose(source);
-        source = nullptr;
+        if (source != INVALID_HANDLE_VALUE)
+            CloseHandle(source);
+        source = INVALID_HANDLE_VALUE;
     }
 
-    // The target's close flushes its last bytes, so it can fail like a write.
+    // A network share may report at the close what a write left for later.
     bool closeTarget()
     {
-        FILE *stream = target;
-        target = nullptr;
-        return std::fclose(stream) == 0;
+        const HANDLE handle = target;
+        target = INVALID_HANDLE_VALUE;
+        return CloseHandle(handle) != FALSE;
     }
 
-    FILE *source = nullptr;
-    FILE *target = nullptr;
+    HANDLE source = INVALID_HANDLE_VALUE;
+    HANDLE target = INVALID_HANDLE_VALUE;
 };
 
-// 0 when every block went across, else the Windows code of the failed read or write.
-DWORD copyBlocks(CopyStreams &streams, char *buffer, int pauseMs, bool *paused)
+// 0 when every block went across, else the Windows code of the failed read or write. Each block
+// goes in one write: on a share every call is a round trip.
+DWORD copyBlocks(CopyHandles &handles, qint64 sourceSize, char *buffer, int pauseMs, bool *paused,
+                 qint64 *copied)
 {
+    zqFileOperations::BlockReader reader(handles.source, sourceSize);
     int blocks = 0;
     for (;;) {
-        const size_t read = std::fread(buffer, 1, copyBlockSize, streams.source);
-        const DWORD readError = GetLastError();
-        if (read < size_t(copyBlockSize) && std::ferror(streams.source))
-            return readError;
+        DWORD read = 0;
+        if (!reader.read(buffer, copyBlockSize, &read))
+            return GetLastError();
         if (read == 0)
             return 0;
-        if (std::fwrite(buffer, 1, read, streams.target) < read)
+        DWORD written = 0;
+        if (!WriteFile(handles.target, buffer, read, &written, nullptr) || written != read)
             return GetLastError();
+        *copied += read;
         ++blocks;
         if (pauseMs > 0 && blocks % pauseEveryBlocks == pauseAfterBlock) {
             copyPause(pauseMs);
@@ -243,6 +247,31 @@ bool toWholeLongPath(CFixedStringW500 &path)
         return false;
     path = longForm;
     return true;
+}
+
+BlockReader::BlockReader(HANDLE file, qint64 size)
+    : m_file(file)
+    , m_size(size)
+    , m_ended(size == 0)
+{}
+
+bool BlockReader::read(char *buffer, DWORD capacity, DWORD *count)
+{
+    *count = 0;
+    if (m_ended)
+        return true;
+    if (!ReadFile(m_file, buffer, capacity, count, nullptr))
+        return false;
+    m_read += *count;
+    m_ended = *count == 0 || m_read == m_size ||
+              (m_size >= 0 && m_read > m_size && *count < capacity);
+    return true;
+}
+
+HANDLE openToRead(const WCHAR *path)
+{
+    return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 PauseFunction setCopyPause(PauseFunction pause)
@@ -486,54 +515,126 @@ bool setFileTimes(const QString &path, const CTimeValue *time)
     return set;
 }
 
+namespace {
+
+// As the run-time library opens a file to write: nobody else may open it meanwhile. GENERIC_WRITE
+// lets the copy's times be set before the handle closes.
+HANDLE openToWrite(const WCHAR *path, DWORD disposition, DWORD flags = 0)
+{
+    return CreateFileW(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags,
+                       nullptr);
+}
+
+// What keeps a new file from being made where another entry has the name (a read-only file
+// among them, or a link, which a truncation would reach through).
+bool nameIsTaken(DWORD error)
+{
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+           error == ERROR_ACCESS_DENIED;
+}
+
+// Nothing is there in the common case, a target made new needs no look first. Something that is
+// there is deleted as ever and the file made in its place. A link is taken as itself: Windows
+// would make a new file where a link whose file is gone leads, outside the root perhaps.
+HANDLE openCopyTarget(const QString &target, const WCHAR *to, QString *error)
+{
+    const HANDLE created = openToWrite(to, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (created != INVALID_HANDLE_VALUE || !nameIsTaken(GetLastError())) {
+        if (created == INVALID_HANDLE_VALUE)
+            *error = withWindowsError("Unable to open output file: ", GetLastError());
+        return created;
+    }
+    *error = deleteFile(target);
+    if (!error->isEmpty())
+        return INVALID_HANDLE_VALUE;
+    const HANDLE replaced = openToWrite(to, CREATE_ALWAYS);
+    if (replaced == INVALID_HANDLE_VALUE)
+        *error = withWindowsError("Unable to open output file: ", GetLastError());
+    return replaced;
+}
+
+// A source that cannot be opened is reported missing where no file has its name (a folder may),
+// and as unreadable otherwise.
+QString sourceOpenFailure(const WCHAR *source, DWORD code)
+{
+    if (!isExistingFile(source))
+        return QStringLiteral("Source file does not exist.");
+    return withWindowsError("Unable to open input file: ", code);
+}
+
+// The time and size of the open source, as fileInfo reads them; false where fileInfo would find
+// no size.
+bool sourceTimeAndSize(HANDLE source, CTimeValue *time, qint64 *size)
+{
+    FILETIME lastWrite = {};
+    *time = GetFileTime(source, nullptr, nullptr, &lastWrite) ? fileTimeToSeconds(lastWrite)
+                                                              : CTimeValue();
+    LARGE_INTEGER fileSize = {};
+    if (!GetFileSizeEx(source, &fileSize))
+        return false;
+    *size = fileSize.QuadPart;
+    return true;
+}
+
+// On the open handle, before it closes: a second open of the copy would cost another round trip.
+// The result counts for nothing, as a copy without its time is a copy all the same.
+void giveSourceTime(HANDLE target, const CTimeValue &time)
+{
+    FILETIME fileTime = {};
+    secondsToFileTime(static_cast<quint32>(time.seconds), fileTime);
+    SetFileTime(target, &fileTime, &fileTime, &fileTime);
+}
+
+} // namespace
+
 QString copyFile(const QString &source, const QString &target, int pauseMs)
 {
+    qint64 copied = 0;
+    return copyFile(source, target, pauseMs, &copied);
+}
+
+QString copyFile(const QString &source, const QString &target, int pauseMs, qint64 *copied)
+{
+    *copied = 0;
     const Win32PathPair paths(source, target);
     if (!paths.fits())
         return refusedLengthText();
-    const WCHAR *from = paths.from;
-    const WCHAR *to = paths.to;
 
+    // The source is opened before the target is touched: a source that cannot be read must not
+    // cost the target.
+    CopyHandles handles;
+    handles.source = zqFileOperations::openToRead(paths.from);
+    if (handles.source == INVALID_HANDLE_VALUE)
+        return sourceOpenFailure(paths.from, GetLastError());
     CTimeValue sourceTime;
     qint64 sourceSize = 0;
-    if (!fileInfo(source, &sourceTime, &sourceSize))
+    if (!sourceTimeAndSize(handles.source, &sourceTime, &sourceSize))
         return QStringLiteral("Source file does not exist.");
 
     char *buffer = copyBuffer();
     if (!buffer)
         return QStringLiteral("No memory left.");
 
-    // The source is opened before the target is touched: a source that cannot be read must not
-    // cost the target.
-    CopyStreams streams;
-    if (_wfopen_s(&streams.source, from, ZQ_W("rb")) != 0) {
-        const DWORD code = GetLastError();
-        streams.source = nullptr;
-        return withWindowsError("Unable to open input file: ", code);
-    }
-    const QString deleteError = deleteFile(target);
-    if (!deleteError.isEmpty())
-        return deleteError;
-    if (_wfopen_s(&streams.target, to, ZQ_W("wb")) != 0) {
-        const DWORD code = GetLastError();
-        streams.target = nullptr;
-        return withWindowsError("Unable to open output file: ", code);
-    }
+    QString openError;
+    handles.target = openCopyTarget(target, paths.to, &openError);
+    if (handles.target == INVALID_HANDLE_VALUE)
+        return openError;
 
     bool paused = false;
-    DWORD failure = copyBlocks(streams, buffer, pauseMs, &paused);
-    if (!failure && !streams.closeTarget())
+    DWORD failure = copyBlocks(handles, sourceSize, buffer, pauseMs, &paused, copied);
+    handles.closeSource();
+    if (!failure)
+        giveSourceTime(handles.target, sourceTime);
+    if (!failure && !handles.closeTarget())
         failure = GetLastError();
     if (failure) {
-        streams.closeSource();
-        if (streams.target)
-            streams.closeTarget();
+        if (handles.target != INVALID_HANDLE_VALUE)
+            handles.closeTarget();
         deleteFile(target);
+        *copied = 0;
         return errorTextW(static_cast<int>(failure)).toQString();
     }
-    streams.closeSource();
 
-    setFileTimes(target, &sourceTime);
     if (pauseMs > 0 && !paused)
         pauseAfterSmallCopy(pauseMs);
     return QString();

@@ -33,6 +33,8 @@ bool createDir(const QString &path);
 bool setFileTimes(const QString &path, const CTimeValue *time);
 // pauseMs of 0 or less copies without any pause.
 QString copyFile(const QString &source, const QString &target, int pauseMs);
+// The same; *copied receives the size of the copy when it succeeds, else 0.
+QString copyFile(const QString &source, const QString &target, int pauseMs, qint64 *copied);
 bool appendLogLine(CFixedString250 path, CFixedString5000 text);
 // Refuses a path of more than 250 characters, which the narrow form would cut.
 bool appendLogLine(const QString &path, const CFixedString5000 &text);
@@ -76,6 +78,30 @@ bool isLinkPath(const WCHAR *windowsPath, DWORD attributes);
 // Rewrites path in place into its long-path form, as far as that form keeps all of it; else
 // leaves it as it is and gives false with the last error ERROR_FILENAME_EXCED_RANGE.
 bool toWholeLongPath(CFixedStringW500 &path);
+
+// Opens a file to read as the run-time library does: others may read it meanwhile, not write it.
+HANDLE openToRead(const WCHAR *path);
+
+// Reads an open file block by block to its end. The size the file had when it was opened ends the
+// reading without one more read to find the end. A read that comes short before that size, or one
+// that goes on past it (a file that shrank or grew meanwhile), is followed by more until one finds
+// nothing or, past the size, comes short.
+class BlockReader
+{
+public:
+    // A negative size stands for an unknown one: then only a read that finds nothing ends.
+    BlockReader(HANDLE file, qint64 size);
+
+    // Up to capacity bytes into buffer; *count is 0 at the end. False, with the last error of the
+    // failed read, when a read fails.
+    bool read(char *buffer, DWORD capacity, DWORD *count);
+
+private:
+    HANDLE m_file;
+    qint64 m_size;
+    qint64 m_read = 0;
+    bool m_ended;
+};
 
 // How copyFile waits between blocks; sleepMs unless a test counts the pauses instead. Returns the
 // function it replaces.

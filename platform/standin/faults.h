@@ -29,7 +29,9 @@ void failCall(const char *callName, const std::u16string &pathPart, DWORD error,
 // A stream that _wfopen_s opens on a matching path lets bytes bytes be written (read) and then
 // fails every further write (read) with error, as a disk that fills up (a read error) would: the
 // run-time call returns short, the stream's error indicator is set and GetLastError() gives error.
-// Bytes are counted as the program hands them over, before any text-mode translation.
+// Bytes are counted as the program hands them over, before any text-mode translation. A handle of
+// CreateFileW on such a path is limited alike, counted from its start: a ReadFile that reaches the
+// limit comes short there and the next fails; a WriteFile moves the bytes before it and fails.
 void failWriteAfter(const std::u16string &pathPart, uint64_t bytes, DWORD error = ERROR_DISK_FULL);
 void failReadAfter(const std::u16string &pathPart, uint64_t bytes, DWORD error);
 

@@ -761,6 +761,8 @@ struct OpenFile
     bool pathOnly = false; // no data access was asked for: an O_PATH descriptor
     bool mayReadAttributes = false;
     bool mayWriteAttributes = false;
+    bool mayReadData = false;
+    bool mayWriteData = false;
     std::u16string windowsPath;
     std::string linkPath; // a symbolic link opened as itself: its host path
 };
@@ -832,6 +834,8 @@ HANDLE registerHandle(const WCHAR *windowsPath, int fd, bool pathOnly, const Ope
     file.pathOnly = pathOnly;
     file.mayReadAttributes = request.readsAttributes();
     file.mayWriteAttributes = request.writesAttributes();
+    file.mayReadData = !pathOnly && request.reads();
+    file.mayWriteData = !pathOnly && request.writes();
     file.windowsPath = windowsPath;
     file.linkPath = linkPath;
     const HANDLE handle = openFiles().add(file);
@@ -1736,6 +1740,87 @@ BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS informa
     tagInfo->ReparseTag = zqFaults::presentedReparseTag(open.windowsPath.c_str());
     if (tagInfo->ReparseTag != 0)
         tagInfo->FileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    return TRUE;
+}
+
+namespace {
+
+// How many of size bytes a transfer at the handle's position may move before the fault seam's
+// limit for the handle's path; size when no rule applies.
+size_t bytesBeforeLimit(int fd, uint64_t limit, size_t size)
+{
+    if (limit == UINT64_MAX)
+        return size;
+    const off_t position = lseek(fd, 0, SEEK_CUR);
+    const uint64_t done = position < 0 ? 0 : static_cast<uint64_t>(position);
+    return done >= limit ? 0 : static_cast<size_t>(std::min<uint64_t>(limit - done, size));
+}
+
+// A synchronous transfer on a handle: its descriptor and how many bytes the fault seam lets it
+// move before the limit's error.
+struct Transfer
+{
+    int fd = -1;
+    size_t allowed = 0;
+    DWORD limitError = ERROR_SUCCESS;
+};
+
+// Refuses what Windows refuses of a transfer before it reaches the host.
+bool startTransfer(const char *call, HANDLE file, bool writes, const void *buffer, DWORD size,
+                   LPDWORD count, LPOVERLAPPED overlapped, Transfer *transfer)
+{
+    OpenFile open;
+    if (!findOpenFile(call, file, &open))
+        return false;
+    if (!count || overlapped || !buffer)
+        return fail(ERROR_INVALID_PARAMETER);
+    *count = 0;
+    if (!(writes ? open.mayWriteData : open.mayReadData))
+        return fail(ERROR_ACCESS_DENIED);
+    const zqFaults::StreamFaults faults = zqFaults::streamFaults(open.windowsPath.c_str());
+    transfer->fd = open.fd;
+    transfer->allowed =
+            bytesBeforeLimit(open.fd, writes ? faults.writeLimit : faults.readLimit, size);
+    transfer->limitError = writes ? faults.writeError : faults.readError;
+    return true;
+}
+
+} // namespace
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped)
+{
+    Transfer transfer;
+    if (!startTransfer("ReadFile", file, false, buffer, size, read, overlapped, &transfer))
+        return FALSE;
+    if (transfer.allowed == 0 && size > 0)
+        return fail(transfer.limitError);
+    ssize_t count = 0;
+    do {
+        count = ::read(transfer.fd, buffer, transfer.allowed);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0)
+        return fail(zqWin32ErrorFromErrno(errno));
+    *read = static_cast<DWORD>(count);
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    Transfer transfer;
+    if (!startTransfer("WriteFile", file, true, buffer, size, written, overlapped, &transfer))
+        return FALSE;
+    const char *data = static_cast<const char *>(buffer);
+    for (size_t done = 0; done < transfer.allowed;) {
+        const ssize_t count = ::write(transfer.fd, data + done, transfer.allowed - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return fail(zqWin32ErrorFromErrno(count < 0 ? errno : ENOSPC));
+        done += static_cast<size_t>(count);
+        *written = static_cast<DWORD>(done);
+    }
+    if (transfer.allowed < size)
+        return fail(transfer.limitError);
     return TRUE;
 }
 

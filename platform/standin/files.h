@@ -87,7 +87,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes
 // A symbolic link to a folder is removed itself, as Windows removes a directory link.
 BOOL RemoveDirectoryW(LPCWSTR pathName);
 
-// Handles carry no data calls (no ReadFile or WriteFile): they serve times, size and the holds
+// Handles serve data (ReadFile and WriteFile below), times, size and the holds
 // above. Security attributes and the template are ignored; FILE_ATTRIBUTE_READONLY in
 // flagsAndAttributes makes a created file read-only. A folder opens only with
 // FILE_FLAG_BACKUP_SEMANTICS (else ERROR_ACCESS_DENIED). CREATE_ALWAYS and OPEN_ALWAYS set the last
@@ -99,6 +99,16 @@ BOOL RemoveDirectoryW(LPCWSTR pathName);
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
+
+// Synchronous transfers only: an OVERLAPPED structure, or a null count, is
+// ERROR_INVALID_PARAMETER. The handle needs read (write) data access, else ERROR_ACCESS_DENIED.
+// ReadFile gives all the bytes asked for unless the file ends first, and a count of 0 at the end;
+// WriteFile writes all or fails (a full disk: ERROR_DISK_FULL, with the count of the bytes that
+// went). The fault seam's limits for streams (faults.h) apply to handles of the path as well.
+struct OVERLAPPED;
+typedef OVERLAPPED *LPOVERLAPPED;
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped);
 
 BOOL GetFileTime(HANDLE file, LPFILETIME creationTime, LPFILETIME lastAccessTime,
                  LPFILETIME lastWriteTime);

@@ -108,7 +108,7 @@ void tst_copyPhase_standin::copyFailingOnceIsRetried()
     m_package->copy("bin/win64/tool.exe", "tool");
     QVERIFY(readPackage());
 
-    zqFaults::failCall("_wfopen_s", u"root\\bin\\win64\\tool.exe", ERROR_SHARING_VIOLATION, 1);
+    zqFaults::failCall("CreateFileW", u"root\\bin\\win64\\tool.exe", ERROR_SHARING_VIOLATION, 1);
     QStringList log;
     QVERIFY(copyPhase(&log));
     QCOMPARE(rootContents("bin\\win64\\tool.exe"), QByteArray("tool"));
@@ -121,7 +121,7 @@ void tst_copyPhase_standin::copyFailingTwiceEndsThePhase()
     m_package->copy("bin/win64/tool.exe", "tool").copy("after.txt", "after");
     QVERIFY(readPackage());
 
-    zqFaults::failCall("_wfopen_s", u"root\\bin\\win64\\tool.exe", ERROR_SHARING_VIOLATION, 2);
+    zqFaults::failCall("CreateFileW", u"root\\bin\\win64\\tool.exe", ERROR_SHARING_VIOLATION, 2);
     QVERIFY(!copyPhase());
     QCOMPARE(m_engine->errorText,
              QStringLiteral("Unable to copy file\n '") + m_package->filePath("bin/win64/tool.exe") +
@@ -148,7 +148,8 @@ void tst_copyPhase_standin::unreadableFileForTheComparison()
     m_package->copy("render_apps/_config/a.ini", "new");
     QVERIFY(readPackage());
 
-    zqFaults::failCall("_wfopen_s", ("root\\" + unreadable).toStdU16String(), ERROR_ACCESS_DENIED);
+    zqFaults::failCall("CreateFileW", ("root\\" + unreadable).toStdU16String(),
+                       ERROR_ACCESS_DENIED);
     QVERIFY(!copyPhase());
     QCOMPARE(m_engine->errorText, QStringLiteral("Unable to open file\n '") + inRoot(unreadable) +
                                           QStringLiteral("'!\n Aborting!"));
@@ -180,7 +181,7 @@ void tst_copyPhase_standin::failedCopyLeavesThePristineCopyOld_data()
     QTest::addColumn<QByteArray>("refusedCall");
     QTest::addColumn<QByteArray>("installedAfter");
 
-    QTest::newRow("copy beside the file refused") << QByteArray("_wfopen_s") << QByteArray("old");
+    QTest::newRow("copy beside the file refused") << QByteArray("CreateFileW") << QByteArray("old");
     QTest::newRow("replacement refused") << QByteArray("MoveFileExW") << QByteArray("old");
 }
 

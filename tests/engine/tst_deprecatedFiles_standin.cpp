@@ -55,7 +55,7 @@ void tst_deprecatedFiles_standin::failedCopyLeavesTheFileUnreported()
 {
     QVERIFY(m_root->tree.makeFile(QStringLiteral("render_apps/_config/b.cfg"), "b"));
     QVERIFY(m_root->tree.makeFile(QStringLiteral("render_apps/_config/c.cfg"), "c"));
-    zqFaults::failCall("_wfopen_s", u"deprecated\\b.cfg", ERROR_ACCESS_DENIED);
+    zqFaults::failCall("CreateFileW", u"deprecated\\b.cfg", ERROR_ACCESS_DENIED);
 
     // Numbered by the file system's order, in which b.cfg may come first or last.
     const QStringList log = moveDeprecated();

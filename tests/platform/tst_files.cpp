@@ -328,6 +328,45 @@ ZQ_TEST(handleWithoutAccessGivesTimesAndSize)
     CHECK_EQUAL(failureOf(GetFileSizeEx(file, &size)), ERROR_INVALID_HANDLE);
 }
 
+// What a copy does through handles: data in one write, read back to a count of 0 at the end, the
+// times set on the handle that wrote; a handle moves no data it was not opened for.
+ZQ_TEST(handlesReadAndWriteTheirData)
+{
+    ScratchFolder scratch;
+    const WideString path = scratch.path(ZQ_W("data.bin"));
+    const std::string data = "hello, handles";
+    const FILETIME written = fileTimeAt(1624359530);
+    char buffer[64] = {};
+    DWORD count = 99;
+
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(file != INVALID_HANDLE_VALUE);
+    CHECK(WriteFile(file, data.data(), DWORD(data.size()), &count, nullptr));
+    CHECK_EQUAL(count, DWORD(data.size()));
+    CHECK_EQUAL(failureOf(ReadFile(file, buffer, sizeof buffer, &count, nullptr)),
+                ERROR_ACCESS_DENIED);
+    CHECK(SetFileTime(file, &written, &written, &written));
+    CHECK(CloseHandle(file));
+    FILETIME lastWrite;
+    CHECK(writeTimeOf(path, nullptr, &lastWrite));
+    CHECK_EQUAL(unixSecondsOf(lastWrite), 1624359530LL);
+
+    file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(file != INVALID_HANDLE_VALUE);
+    CHECK(ReadFile(file, buffer, sizeof buffer, &count, nullptr));
+    CHECK(std::string(buffer, count) == data);
+    count = 99;
+    CHECK(ReadFile(file, buffer, sizeof buffer, &count, nullptr));
+    CHECK_EQUAL(count, DWORD(0));
+    CHECK_EQUAL(failureOf(WriteFile(file, data.data(), DWORD(data.size()), &count, nullptr)),
+                ERROR_ACCESS_DENIED);
+    CHECK(CloseHandle(file));
+    CHECK_EQUAL(failureOf(ReadFile(file, buffer, sizeof buffer, &count, nullptr)),
+                ERROR_INVALID_HANDLE);
+}
+
 ZQ_TEST(fileTimesRoundTripToTheSecond)
 {
     ScratchFolder scratch;

@@ -31,6 +31,8 @@ private slots:
 
     void fileInUseFails();
     void readErrorInTheSecondBlockFails();
+    void noReadGoesPastTheEnd_data();
+    void noReadGoesPastTheEnd();
 
 private:
     QTemporaryDir m_dir;
@@ -54,7 +56,7 @@ void tst_crc32_standin::cleanup()
 
 void tst_crc32_standin::fileInUseFails()
 {
-    zqFaults::failCall("_wfopen_s", u"package.bin", ERROR_SHARING_VIOLATION);
+    zqFaults::failCall("CreateFileW", u"package.bin", ERROR_SHARING_VIOLATION);
     quint32 crc = 0x12345678;
     QString errorText;
     QVERIFY(!fileCrc32(m_path, &crc, &errorText));
@@ -70,6 +72,31 @@ void tst_crc32_standin::readErrorInTheSecondBlockFails()
     QVERIFY(!fileCrc32(m_path, &crc, &errorText));
     QCOMPARE(crc, 0x12345678u);
     QCOMPARE(errorText, failureText("Unable to read input file: ", networkNameDeleted));
+}
+
+void tst_crc32_standin::noReadGoesPastTheEnd_data()
+{
+    QTest::addColumn<bool>("sizeKnown");
+
+    QTest::newRow("size asked of the file") << false;
+    QTest::newRow("size known") << true;
+}
+
+// On a share every read is a round trip: the file's size ends the reading, here after three whole
+// blocks, and a read past the end would fail.
+void tst_crc32_standin::noReadGoesPastTheEnd()
+{
+    QFETCH(bool, sizeKnown);
+    const qint64 size = 3 << 20;
+    zqFaults::failReadAfter(u"package.bin", quint64(size), networkNameDeleted);
+    const QByteArray bytes(int(size), 'z');
+    quint32 crc = 0;
+    QString errorText;
+
+    QVERIFY(sizeKnown ? fileCrc32(m_path, size, &crc, &errorText)
+                      : fileCrc32(m_path, &crc, &errorText));
+    QCOMPARE(errorText, QString());
+    QCOMPARE(crc, calcCrc32(bytes.constData(), &size));
 }
 
 QTEST_GUILESS_MAIN(tst_crc32_standin)

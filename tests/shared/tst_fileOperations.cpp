@@ -99,6 +99,9 @@ private slots:
     void copyOntoReadOnlyTarget();
     void copyOfMissingSourceKeepsTarget();
     void copyOntoItselfKeepsTheFile();
+    void copyOntoFolderIsRefused();
+    void readerStopsAtTheEnd_data();
+    void readerStopsAtTheEnd();
 
     void longPathsReachTheFiles();
     void cutPathsAreRefused_data();
@@ -534,6 +537,55 @@ void tst_fileOperations::copyOntoItselfKeepsTheFile()
     QVERIFY(copyFile(m_tree->path("same.txt"), m_tree->path("same.txt"), 0)
                     .startsWith(QStringLiteral("Unable to delete file; ")));
     QCOMPARE(m_tree->contents("same.txt"), QByteArray("only copy"));
+}
+
+// A name taken by a folder is no leftover to delete: the copy cannot be made there.
+void tst_fileOperations::copyOntoFolderIsRefused()
+{
+    QVERIFY(m_tree->makeFile("source.txt", "new"));
+    QVERIFY(m_tree->makeFolder("target"));
+
+    QCOMPARE(copyFile(m_tree->path("source.txt"), m_tree->path("target"), 0),
+             QStringLiteral("Unable to open output file: ") +
+                     errorTextW(ERROR_ACCESS_DENIED).toQString() + QLatin1Char('.'));
+    QCOMPARE(m_tree->entries(), QStringList({ "source.txt", "target/" }));
+}
+
+void tst_fileOperations::readerStopsAtTheEnd_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Ten bytes in blocks of four, read with the size the file had or had not when it was opened.
+    QTest::newRow("the size it has") << qint64(10) << QByteArray("0123456789");
+    QTest::newRow("unknown size") << qint64(-1) << QByteArray("0123456789");
+    QTest::newRow("shrunk since") << qint64(12) << QByteArray("0123456789");
+    QTest::newRow("grown since") << qint64(6) << QByteArray("0123456789");
+    // Where the size ends a full block, that block is the end: no read goes on to find out more.
+    QTest::newRow("grown since from two whole blocks") << qint64(8) << QByteArray("01234567");
+    QTest::newRow("empty when opened") << qint64(0) << QByteArray();
+}
+
+void tst_fileOperations::readerStopsAtTheEnd()
+{
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, expected);
+    QVERIFY(m_tree->makeFile("data.bin", "0123456789"));
+    CFixedStringW500 storage;
+    const HANDLE file = zqFileOperations::openToRead(
+            zqFileOperations::win32Path(m_tree->path("data.bin"), storage));
+    QVERIFY(file != INVALID_HANDLE_VALUE);
+
+    zqFileOperations::BlockReader reader(file, size);
+    QByteArray read;
+    char block[4];
+    DWORD count = 0;
+    bool readable = true;
+    while ((readable = reader.read(block, sizeof block, &count)) && count > 0)
+        read.append(block, int(count));
+    CloseHandle(file);
+    QVERIFY(readable);
+    QCOMPARE(read, expected);
 }
 
 // From 240 characters on the paths take the long form; a path beyond MAX_PATH reaches its file

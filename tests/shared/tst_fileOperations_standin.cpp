@@ -45,6 +45,7 @@ private slots:
     void deleteOfLinkLeavesItsTarget_data();
     void deleteOfLinkLeavesItsTarget();
     void timesOfALinkLeaveItsTarget();
+    void copyOntoLinkToNothingStaysInside();
     void moveOntoUndeletableTarget();
     void moveOntoItselfKeepsTheFile_data();
     void moveOntoItselfKeepsTheFile();
@@ -54,6 +55,8 @@ private slots:
     void copyFailures_data();
     void copyFailures();
     void copyReportsTheFailureNotTheCleanUp();
+    void copyReadsNoFurtherThanTheEnd_data();
+    void copyReadsNoFurtherThanTheEnd();
 
 private:
     FileTree *m_tree = nullptr;
@@ -201,6 +204,20 @@ void tst_fileOperations_standin::deleteOfLinkLeavesItsTarget()
              FILE_ATTRIBUTE_READONLY);
 }
 
+// A link whose file is gone leads out all the same: the copy takes the link's place, and nothing is
+// made where it led.
+void tst_fileOperations_standin::copyOntoLinkToNothingStaysInside()
+{
+    FileTree outside;
+    QVERIFY(makeLink(*m_tree, "link.txt", outside, "gone.txt"));
+    QVERIFY(m_tree->makeFile("source.txt", "new"));
+
+    QCOMPARE(copyFile(m_tree->path("source.txt"), m_tree->path("link.txt"), 0), QString());
+    QVERIFY(!isLink(*m_tree, "link.txt"));
+    QCOMPARE(m_tree->contents("link.txt"), QByteArray("new"));
+    QVERIFY(outside.entries().isEmpty());
+}
+
 void tst_fileOperations_standin::moveOntoUndeletableTarget()
 {
     QVERIFY(m_tree->makeFile("source.txt", "new"));
@@ -252,7 +269,7 @@ void tst_fileOperations_standin::copyWithUnreadableSourceKeepsTarget()
 {
     QVERIFY(m_tree->makeFile("source.txt", "new"));
     QVERIFY(m_tree->makeFile("target.txt", "old"));
-    zqFaults::failCall("_wfopen_s", u"source.txt", ERROR_SHARING_VIOLATION);
+    zqFaults::failCall("CreateFileW", u"source.txt", ERROR_SHARING_VIOLATION);
 
     QCOMPARE(copyFile(m_tree->path("source.txt"), m_tree->path("target.txt"), 0),
              QStringLiteral("Unable to open input file: ") +
@@ -263,7 +280,7 @@ void tst_fileOperations_standin::copyWithUnreadableSourceKeepsTarget()
 void tst_fileOperations_standin::copyWithUnwritableTarget()
 {
     QVERIFY(m_tree->makeFile("source.txt", "new"));
-    zqFaults::failCall("_wfopen_s", u"target.txt", ERROR_ACCESS_DENIED);
+    zqFaults::failCall("CreateFileW", u"target.txt", ERROR_ACCESS_DENIED);
 
     QCOMPARE(copyFile(m_tree->path("source.txt"), m_tree->path("target.txt"), 0),
              QStringLiteral("Unable to open output file: ") +
@@ -284,7 +301,7 @@ void tst_fileOperations_standin::copyFailures_data()
             << 3 * mebibyte << true << qint64(100) << uint(ERROR_NOT_READY);
     QTest::newRow("disk full in the third block")
             << 3 * mebibyte << false << 2 * mebibyte + 7 << uint(ERROR_DISK_FULL);
-    // The write goes into the stream's buffer; the disk fills when the close flushes it.
+    // A small file goes in one write.
     QTest::newRow("disk full at the close")
             << qint64(100) << false << qint64(10) << uint(ERROR_DISK_FULL);
 }
@@ -317,6 +334,32 @@ void tst_fileOperations_standin::copyReportsTheFailureNotTheCleanUp()
     QCOMPARE(copyFile(m_tree->path("source.bin"), m_tree->path("target.bin"), 0),
              windowsErrorText(ERROR_DISK_FULL));
     QCOMPARE(m_tree->entries(), QStringList({ "source.bin", "target.bin" }));
+}
+
+void tst_fileOperations_standin::copyReadsNoFurtherThanTheEnd_data()
+{
+    QTest::addColumn<qint64>("size");
+
+    QTest::newRow("empty") << qint64(0);
+    QTest::newRow("part of a block") << qint64(100);
+    QTest::newRow("two whole blocks") << 2 * mebibyte;
+    QTest::newRow("two blocks and a part") << 2 * mebibyte + 5;
+}
+
+// On a share every read is a round trip: the source's size ends the reading, and a read past the
+// end would fail.
+void tst_fileOperations_standin::copyReadsNoFurtherThanTheEnd()
+{
+    QFETCH(qint64, size);
+    const QByteArray contents = patternBytes(size);
+    QVERIFY(m_tree->makeFile("source.bin", contents));
+    zqFaults::failReadAfter(u"source.bin", quint64(size), ERROR_GEN_FAILURE);
+    qint64 copied = -1;
+
+    QCOMPARE(copyFile(m_tree->path("source.bin"), m_tree->path("target.bin"), 0, &copied),
+             QString());
+    QCOMPARE(copied, size);
+    QVERIFY(m_tree->contents("target.bin") == contents);
 }
 
 QTEST_GUILESS_MAIN(tst_fileOperations_standin)
