@@ -5,6 +5,7 @@
 #include "shared/CTimeValue.h"
 #include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
+#include "shared/fileRenames.h"
 #include "shared/folderCleanup.h"
 #include "shared/paths.h"
 
@@ -33,14 +34,25 @@ bool isOldRenamedName(const QString &name)
            name.at(mark + renamedMark.size() + 1).isDigit();
 }
 
-// Fails when newPath exists, and never falls back to a copy: a file in use must stay whole.
+// The rename refuses a taken newPath and never falls back to a copy: a file in use must stay
+// whole. The age that clears the renamed file counts from the rename.
 bool renameInPlace(const QString &path, const QString &newPath)
 {
-    CFixedStringW500 fromStorage;
-    CFixedStringW500 toStorage;
-    const WCHAR *from = zqFileOperations::win32Path(path, fromStorage);
-    const WCHAR *to = zqFileOperations::win32Path(newPath, toStorage);
-    return from && to && MoveFileW(from, to) != FALSE;
+    return zqFileOperations::renameStamped(path, newPath, CTimeValue(true));
+}
+
+// A pass renames many files within one second: each second's stamp is worked out once, since
+// every local-time look asks the system about its time zone.
+QString stampOfNow()
+{
+    thread_local qint64 stampedSecond = 0;
+    thread_local QString stamp;
+    const CTimeValue now(true);
+    if (now.seconds != stampedSecond || stamp.isEmpty()) {
+        stamp = now.toFileNameStamp();
+        stampedSecond = now.seconds;
+    }
+    return stamp;
 }
 
 QString renameQuestion(const QString &path)
@@ -124,7 +136,7 @@ bool zqSetupConsole::renameFoundExeFile(const QString &path, QString stamp,
     if (isRenamedOrExempt(path))
         return true;
     if (stamp.isEmpty())
-        stamp = CTimeValue(true).toFileNameStamp();
+        stamp = stampOfNow();
 
     if (simulate) {
         const QString newPath = freeRenamedPath(path, stamp);
@@ -136,8 +148,6 @@ bool zqSetupConsole::renameFoundExeFile(const QString &path, QString stamp,
     QString newPath;
     if (renameToFreeName(path, stamp, &newPath)) {
         recordRename(path, newPath);
-        // The age that clears the renamed file counts from the rename.
-        setFileTimes(newPath, nullptr);
         return true;
     }
     // Gone since it was seen: a file that is not there counts as renamed.
@@ -184,7 +194,7 @@ bool zqSetupConsole::revertRenames(const bool &revert)
 bool zqSetupConsole::renameFolderFiles(QString folder)
 {
     // One stamp for the whole folder: its renamed files sort together.
-    const QString stamp = CTimeValue(true).toFileNameStamp();
+    const QString stamp = stampOfNow();
     folder = toWindowsSeparators(folder);
     CDirectoryLister lister;
     lister.open(folder, false, true, false, false);

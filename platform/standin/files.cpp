@@ -5,6 +5,7 @@
 #include "handleTable.h"
 #include "hostPathInternals.h"
 #include "platform/hostPath.h"
+#include "renameByHandle.h"
 #include "text.h"
 
 #include <algorithm>
@@ -763,6 +764,7 @@ struct OpenFile
     bool mayWriteAttributes = false;
     bool mayReadData = false;
     bool mayWriteData = false;
+    bool mayDelete = false;
     std::u16string windowsPath;
     std::string linkPath; // a symbolic link opened as itself: its host path
 };
@@ -836,6 +838,7 @@ HANDLE registerHandle(const WCHAR *windowsPath, int fd, bool pathOnly, const Ope
     file.mayWriteAttributes = request.writesAttributes();
     file.mayReadData = !pathOnly && request.reads();
     file.mayWriteData = !pathOnly && request.writes();
+    file.mayDelete = (request.access & (DELETE | GENERIC_ALL)) != 0;
     file.windowsPath = windowsPath;
     file.linkPath = linkPath;
     const HANDLE handle = openFiles().add(file);
@@ -1534,6 +1537,26 @@ BOOL moveEntry(const char *call, LPCWSTR existingFileName, LPCWSTR newFileName, 
 }
 
 } // namespace
+
+BOOL ZqStandin::renameOpenFile(HANDLE file, const WCHAR *newName, bool replace)
+{
+    OpenFile open;
+    if (!findOpenFile("SetFileInformationByHandle", file, &open))
+        return FALSE;
+    if (!open.mayDelete)
+        return fail(ERROR_ACCESS_DENIED);
+    // No copy: a rename through a handle stays on its file system.
+    const DWORD flags = replace ? MOVEFILE_REPLACE_EXISTING : 0;
+    Target target;
+    if (!moveEntry("", open.windowsPath.c_str(), newName, flags) ||
+        (!open.linkPath.empty() && !resolveTarget(newName, &target)))
+        return FALSE;
+    openFiles().use(file, [&](OpenFile &entry) {
+        entry.windowsPath = newName;
+        entry.linkPath = open.linkPath.empty() ? std::string() : target.path;
+    });
+    return TRUE;
+}
 
 BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName)
 {

@@ -43,6 +43,7 @@ private slots:
     void whatIsRenamed_data();
     void whatIsRenamed();
     void renamedNameTimesAndRecord();
+    void readOnlyProgramIsRenamedAndStamped();
     void takenRenamedNameIsDrawnAgain();
     void rootNamedLikeARenamedFile();
     void simulatedRenameTouchesNothing();
@@ -150,6 +151,27 @@ void tst_executableRenames::renamedNameTimesAndRecord()
     // Its age counts from the rename.
     const QDateTime modified = QFileInfo(hostPath(renamedClient)).lastModified();
     QVERIFY(qAbs(modified.secsTo(QDateTime::currentDateTime())) < 60);
+}
+
+// Read-only keeps a file from being deleted or written, not from being renamed or stamped.
+void tst_executableRenames::readOnlyProgramIsRenamedAndStamped()
+{
+    QVERIFY(m_tree->makeFile("bin/win64/zqClient.exe", "program"));
+    QVERIFY(m_tree->setModified("bin/win64/zqClient.exe",
+                                QDateTime::currentDateTime().addDays(-30)));
+    const QString client = path("bin\\win64\\zqClient.exe");
+    QVERIFY(QFile::setPermissions(hostPath(client), QFileDevice::ReadOwner));
+
+    QVERIFY(m_engine->renameSingleExeFile(client, QString(), false));
+
+    QCOMPARE(m_engine->renamedFiles.size(), 1);
+    const QString renamed = m_engine->renamedFiles.at(0).second;
+    QVERIFY(!fileExists(client));
+    QCOMPARE(m_tree->contents(m_tree->relativeName(renamed)), QByteArray("program"));
+    const QDateTime modified = QFileInfo(hostPath(renamed)).lastModified();
+    QVERIFY(qAbs(modified.secsTo(QDateTime::currentDateTime())) < 60);
+    QVERIFY(QFile::setPermissions(hostPath(renamed),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
 
 // A file renamed twice within one second: the name the first draw gives is already there.

@@ -13,6 +13,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Question
@@ -40,6 +42,7 @@ private slots:
     void folderRenameStopsAtFirstFailure();
     void shareNamedLikeARenamedFile();
     void linkedFoldersAreNotWalked();
+    void linkedProgramIsRenamedItself();
 
 private:
     QString path(const QString &relative) const { return m_tree->path(relative); }
@@ -85,7 +88,7 @@ void tst_executableRenames_standin::consoleAnswersAbort()
     QVERIFY(m_tree->makeFile("bin/win64/zqClient.exe"));
     const QString client = path("bin\\win64\\zqClient.exe");
     const QString folder = path("bin\\win64");
-    zqFaults::failCall("MoveFileW", u"zqClient.exe", ERROR_SHARING_VIOLATION);
+    zqFaults::failCall("SetFileInformationByHandle", u"zqClient.exe", ERROR_SHARING_VIOLATION);
     connect(m_engine, &zqSetupConsole::showMessageBox, m_engine, &zqSetupConsole::onShowMessageBox,
             Qt::DirectConnection);
 
@@ -112,7 +115,7 @@ void tst_executableRenames_standin::retryRenamesWithTheSameStamp()
 {
     QVERIFY(m_tree->makeFile("bin/win64/zqClient.exe"));
     const QString client = path("bin\\win64\\zqClient.exe");
-    zqFaults::failCall("MoveFileW", u"zqClient.exe", ERROR_SHARING_VIOLATION, 1);
+    zqFaults::failCall("SetFileInformationByHandle", u"zqClient.exe", ERROR_SHARING_VIOLATION, 1);
     QList<Question> questions;
     answerRetryOnce(&questions);
 
@@ -135,7 +138,7 @@ void tst_executableRenames_standin::fileGoneBeforeItsRenameCountsAsRenamed()
 {
     QVERIFY(m_tree->makeFile("bin/win64/zqClient.exe"));
     const QString client = path("bin\\win64\\zqClient.exe");
-    zqFaults::failCall("MoveFileW", u"zqClient.exe", ERROR_FILE_NOT_FOUND);
+    zqFaults::failCall("SetFileInformationByHandle", u"zqClient.exe", ERROR_FILE_NOT_FOUND);
     int questions = 0;
     connect(
             m_engine, &zqSetupConsole::showMessageBox, m_engine, [&] { ++questions; },
@@ -182,7 +185,7 @@ void tst_executableRenames_standin::folderRenameStopsAtFirstFailure()
         listed.append(lister.name());
     QCOMPARE(listed.size(), names.size());
     const int failingAt = 1;
-    zqFaults::failCall("MoveFileW",
+    zqFaults::failCall("SetFileInformationByHandle",
                        reinterpret_cast<const char16_t *>(listed.at(failingAt).utf16()),
                        ERROR_SHARING_VIOLATION);
     int questions = 0;
@@ -244,6 +247,37 @@ void tst_executableRenames_standin::linkedFoldersAreNotWalked()
 
     QVERIFY(m_tree->exists("outside/update_backup/keep.txt"));
     QVERIFY(m_tree->exists("outside/nested/zqClient.exe.upd0622_1058501"));
+}
+
+// A program file that is a link: the link takes the new name and the new times, what it leads to
+// (outside the root perhaps) keeps its name and its time.
+void tst_executableRenames_standin::linkedProgramIsRenamedItself()
+{
+    QVERIFY(m_tree->makeFile("outside/zqClient.exe", "program"));
+    const CTimeValue old = [] {
+        CTimeValue time(true);
+        time.seconds -= 28800 * 2;
+        return time;
+    }();
+    QVERIFY(setFileTimes(path("outside/zqClient.exe"), &old));
+    QVERIFY(m_tree->makeFolder("root/bin/win64"));
+    QVERIFY(QFile::link(hostPath(path("outside/zqClient.exe")),
+                        hostPath(path("root/bin/win64/zqClient.exe"))));
+
+    QVERIFY(m_engine->renameSingleExeFile(path("root\\bin\\win64\\zqClient.exe"), QString(),
+                                          false));
+
+    QCOMPARE(m_engine->renamedFiles.size(), 1);
+    const QFileInfo renamed(hostPath(m_engine->renamedFiles.at(0).second));
+    QVERIFY(renamed.isSymLink());
+    QVERIFY(!QFileInfo::exists(hostPath(path("root/bin/win64/zqClient.exe"))));
+    QVERIFY(m_tree->exists("outside/zqClient.exe"));
+    CTimeValue targetTime;
+    QVERIFY(fileInfo(path("outside/zqClient.exe"), &targetTime, nullptr));
+    QCOMPARE(targetTime.seconds, old.seconds);
+    struct stat status;
+    QCOMPARE(lstat(QFile::encodeName(renamed.filePath()).constData(), &status), 0);
+    QVERIFY(qAbs(static_cast<qint64>(status.st_mtime) - CTimeValue(true).seconds) < 60);
 }
 
 QTEST_GUILESS_MAIN(tst_executableRenames_standin)

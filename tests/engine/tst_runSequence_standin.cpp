@@ -50,7 +50,7 @@ void tst_runSequence_standin::refusedRenameMovesEverythingBack()
     engine.copyList = { { QStringLiteral("bin\\win\\first.exe"), false, 0 },
                         { QStringLiteral("bin\\win\\second.exe"), false, 0 } };
 
-    zqFaults::failCall("MoveFileW", u"second.exe", ERROR_ACCESS_DENIED);
+    zqFaults::failCall("SetFileInformationByHandle", u"second.exe", ERROR_ACCESS_DENIED);
     QStringList log;
     const bool passed = loggedStep(&engine, [&] { return engine.run(); }, &log);
     zqFaults::clear();
@@ -88,7 +88,7 @@ void tst_runSequence_standin::laterPassesSeeWhatTheUserDidDuringAQuestion()
     engine.copyList = { { QStringLiteral("bin\\later\\zqB.exe"), false, 0 },
                         { QStringLiteral("bin\\win\\zqA.exe"), false, 0 } };
 
-    zqFaults::failCall("MoveFileW", u"zqA.exe", ERROR_SHARING_VIOLATION, 1);
+    zqFaults::failCall("SetFileInformationByHandle", u"zqA.exe", ERROR_SHARING_VIOLATION, 1);
     const zqEnginePauses::PauseFunction previous = zqEnginePauses::setPause([](int) {});
     QStringList log;
     const bool passed = loggedStep(

@@ -58,7 +58,7 @@ void tst_writeAccessTest_standin::windowsDummyFails_data()
     QTest::newRow("renamed dummy file cannot be written anew")
             << true << QStringLiteral("_wfopen_s") << int(ERROR_ACCESS_DENIED);
     QTest::newRow("dummy file cannot be renamed")
-            << true << QStringLiteral("MoveFileW") << int(ERROR_SHARING_VIOLATION);
+            << true << QStringLiteral("SetFileInformationByHandle") << int(ERROR_SHARING_VIOLATION);
 }
 
 void tst_writeAccessTest_standin::windowsDummyFails()

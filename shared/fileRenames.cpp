@@ -1,0 +1,87 @@
+#include "fileRenames.h"
+
+#include "fileOperations.h"
+#include "paths.h"
+#include "platform/win32.h"
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr DWORD allSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The rename through a handle takes the native form of a full path: "\??\C:\x",
+// "\??\UNC\srv\share\x".
+QString nativeFormOf(const WCHAR *windowsPath)
+{
+    QString form = QString::fromUtf16(reinterpret_cast<const ushort *>(windowsPath));
+    form.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (form.startsWith(QLatin1String("\\\\?\\"))) {
+        form[1] = QLatin1Char('?');
+        return form;
+    }
+    if (form.startsWith(QLatin1String("\\\\")))
+        return QLatin1String("\\??\\UNC\\") + form.mid(2);
+    return QLatin1String("\\??\\") + form;
+}
+
+// ReplaceIfExists stays false: a taken name is refused, never replaced.
+bool renameOpenFile(HANDLE file, const WCHAR *newWindowsPath)
+{
+    const QString name = nativeFormOf(newWindowsPath);
+    const std::size_t nameBytes = static_cast<std::size_t>(name.size()) * sizeof(WCHAR);
+    std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes, 0);
+    auto *rename = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(rename->FileName, name.utf16(), nameBytes);
+    return SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                      static_cast<DWORD>(buffer.size())) != FALSE;
+}
+
+void closeKeepingError(HANDLE file)
+{
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    SetLastError(error);
+}
+
+} // namespace
+
+bool zqFileOperations::renameStamped(const QString &path, const QString &newPath,
+                                     const CTimeValue &time)
+{
+    CFixedStringW500 fromStorage;
+    CFixedStringW500 toStorage;
+    const WCHAR *from = win32Path(path, fromStorage);
+    const WCHAR *to = win32Path(newPath, toStorage);
+    if (!from || !to)
+        return false;
+    // The link itself, never what it leads to: DELETE to rename, FILE_WRITE_ATTRIBUTES for the
+    // times; sharing everything, a handle without data access is refused only by a holder that
+    // shares no deletion, as the rename would be.
+    bool mayStamp = true;
+    HANDLE file = CreateFileW(from, DELETE | FILE_WRITE_ATTRIBUTES, allSharing, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+        mayStamp = false;
+        file = CreateFileW(from, DELETE, allSharing, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    }
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    if (!renameOpenFile(file, to)) {
+        closeKeepingError(file);
+        return false;
+    }
+    if (mayStamp) {
+        FILETIME fileTime = {};
+        secondsToFileTime(static_cast<quint32>(time.seconds), fileTime);
+        SetFileTime(file, &fileTime, &fileTime, &fileTime);
+    }
+    CloseHandle(file);
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
