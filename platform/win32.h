@@ -19,17 +19,17 @@
 // A UTF-16 literal: WCHAR is wchar_t on Windows.
 #  define ZQ_W(s) L##s
 #else
-#include "standin/console.h"
-#include "standin/errors.h"
-#include "standin/files.h"
-#include "standin/find.h"
-#include "standin/network.h"
-#include "standin/process.h"
-#include "standin/renameByHandle.h"
-#include "standin/security.h"
-#include "standin/systemInfo.h"
-#include "standin/timeFunctions.h"
-#include "standin/types.h"
+#  include "standin/types.h"
+#  include "standin/errors.h"
+#  include "standin/process.h"
+#  include "standin/console.h"
+#  include "standin/timeFunctions.h"
+#  include "standin/files.h"
+#  include "standin/find.h"
+#  include "standin/renameByHandle.h"
+#  include "standin/security.h"
+#  include "standin/network.h"
+#  include "standin/systemInfo.h"
 // A UTF-16 literal: WCHAR is char16_t here, since wchar_t is 32 bits wide.
 #  define ZQ_W(s) u##s
 #endif
