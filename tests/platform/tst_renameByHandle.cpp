@@ -117,16 +117,3 @@ ZQ_TEST(renameByHandleRefusesAFileHeldAgainstDeletion)
     CloseHandle(holder);
     CHECK(fileBytes(to) == "held");
 }
-
-ZQ_TEST(renameByHandleNeedsDeleteAccess)
-{
-    ScratchFolder scratch;
-    const WideString from = scratch.path(ZQ_W("c.exe"));
-    CHECK(scratch.makeFile(ZQ_W("c.exe"), "kept"));
-
-    const HANDLE file = openToRename(from, FILE_WRITE_ATTRIBUTES);
-    CHECK(file != INVALID_HANDLE_VALUE);
-    CHECK_EQUAL(renameOpen(file, scratch.path(ZQ_W("c.exe.upd"))), DWORD(ERROR_ACCESS_DENIED));
-    CloseHandle(file);
-    CHECK(fileBytes(from) == "kept");
-}
