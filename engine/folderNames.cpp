@@ -32,7 +32,7 @@ bool isDotEntry(const WCHAR *name)
 bool zqFolderNames::list(const QString &folder)
 {
     m_listed = false;
-    m_attributes.clear();
+    m_entries.clear();
     QString pattern = folder;
     if (!pattern.endsWith(QLatin1Char('\\')))
         pattern += QLatin1Char('\\');
@@ -50,14 +50,14 @@ bool zqFolderNames::list(const QString &folder)
             continue;
         const QString key =
                 QString::fromUtf16(reinterpret_cast<const ushort *>(data.cFileName)).toCaseFolded();
-        m_attributes.insert(key, m_attributes.contains(key) ? INVALID_FILE_ATTRIBUTES
-                                                            : data.dwFileAttributes);
+        m_entries.insert(key,
+                         m_entries.contains(key) ? INVALID_FILE_ATTRIBUTES : data.dwFileAttributes);
     } while (FindNextFileW(search, &data));
     const bool whole = GetLastError() == ERROR_NO_MORE_FILES;
     FindClose(search);
     m_listed = whole;
     if (!whole)
-        m_attributes.clear();
+        m_entries.clear();
     return whole;
 }
 
@@ -65,8 +65,8 @@ zqFolderNames::Entry zqFolderNames::entry(const QString &name) const
 {
     if (!m_listed || !isAnsweredAlike(name))
         return Entry::Unknown;
-    const auto found = m_attributes.constFind(name.toCaseFolded());
-    if (found == m_attributes.constEnd())
+    const auto found = m_entries.constFind(name.toCaseFolded());
+    if (found == m_entries.constEnd())
         return Entry::Absent;
     const DWORD attributes = found.value();
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))

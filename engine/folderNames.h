@@ -26,5 +26,5 @@ public:
 private:
     bool m_listed = false;
     // Case-folded names; INVALID_FILE_ATTRIBUTES stands for two entries of one name.
-    QHash<QString, DWORD> m_attributes;
+    QHash<QString, DWORD> m_entries;
 };
