@@ -1,6 +1,7 @@
 #include "zqSetupConsole.h"
 
 #include "copyPhase.h"
+#include "folderNames.h"
 #include "rootBoundary.h"
 #include "updateReport.h"
 
@@ -14,6 +15,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 
@@ -330,6 +332,7 @@ private:
                         QStringLiteral("' !\n") + errorTextW(static_cast<int>(code)).toQString() +
                         QStringLiteral("\n Aborting!"));
         }
+        noteMadeFolder(folder);
         return true;
     }
 
@@ -362,6 +365,7 @@ private:
         if (!folderExists(folder))
             return fail(QStringLiteral("Failed to create directory\n '") + folder +
                         QStringLiteral("' !\n Aborting!"));
+        noteMadeFolder(folder);
         return true;
     }
 
@@ -384,10 +388,13 @@ private:
 
         if (m_engine.simulate)
             return true;
-        if (isKept(state)) {
+        const bool kept = isKept(state);
+        const bool straight = !kept && writesStraight(entry.path, state);
+        noteHandled(entry.path, state);
+        if (kept) {
             m_engine.notUpdatedHtml += notUpdatedLine(entry.path);
             deleteFile(temporaryBeside(target));
-        } else if (!copyChecked(source, target, entry.crc32, writesStraight(entry.path, state))) {
+        } else if (!copyChecked(source, target, entry.crc32, straight)) {
             return false;
         }
         // Only once the installed file is the one wanted: a pristine copy refreshed first would
@@ -441,6 +448,11 @@ private:
         const QString way = look.folder.isEmpty() ? name : look.folder + separator + name;
         if (zqRootBoundary::climbsUp(name)) {
             look.link = way;
+            return look;
+        }
+        const zqFolderNames::Entry known = knownEntry(m_paths.root + way);
+        if (known != zqFolderNames::Entry::Unknown) {
+            look.fileFound = known == zqFolderNames::Entry::File;
             return look;
         }
         const zqRootBoundary::PathPart file = zqRootBoundary::pathPartAt(m_paths.root + way);
@@ -531,6 +543,7 @@ private:
             return true;
         if (createDir(twinFolder)) {
             m_knownFolders.insert(folderKey(twinFolder));
+            noteMadeFolder(twinFolder);
             return true;
         }
         const DWORD code = GetLastError();
@@ -589,15 +602,58 @@ private:
 
     // Neither the file nor a new version of it that a killed run left beside it, which a copy
     // written in place would leave behind.
-    static bool isAbsent(const QString &file, const FileState &state)
+    bool isAbsent(const QString &file, const FileState &state)
     {
-        return !state.installedFileFound && !fileExists(temporaryBeside(file));
+        if (state.installedFileFound)
+            return false;
+        const QString temporary = temporaryBeside(file);
+        const zqFolderNames::Entry known = knownEntry(temporary);
+        if (known != zqFolderNames::Entry::Unknown)
+            return known != zqFolderNames::Entry::File;
+        return !fileExists(temporary);
+    }
+
+    // What is known of a path in the root without a look of its own (on a share, each look is a
+    // round trip). A folder this phase made held nothing then and holds since only what the phase
+    // wrote into it; a folder it found is listed once, and answers for the names the phase has
+    // not handled since.
+    zqFolderNames::Entry knownEntry(const QString &path)
+    {
+        if (m_handledNames.contains(path.toCaseFolded()))
+            return zqFolderNames::Entry::Unknown;
+        const QString folder = folderKey(parentDir(path));
+        if (m_madeFolders.contains(folder))
+            return zqFolderNames::Entry::Absent;
+        if (!m_knownFolders.contains(folder))
+            return zqFolderNames::Entry::Unknown;
+        auto listing = m_listings.find(folder);
+        if (listing == m_listings.end()) {
+            listing = m_listings.insert(folder, zqFolderNames());
+            listing->list(folder);
+        }
+        return listing->entry(path.mid(path.lastIndexOf(separator) + 1));
+    }
+
+    void noteMadeFolder(const QString &folder) { m_madeFolders.insert(folderKey(folder)); }
+
+    // Every name the handling of a listed file may write: itself, its pristine copy and the new
+    // versions of both.
+    void noteHandled(const QString &path, const FileState &state)
+    {
+        const QString target = m_paths.root + path;
+        m_handledNames.insert(target.toCaseFolded());
+        m_handledNames.insert(temporaryBeside(target).toCaseFolded());
+        if (!keepsPristineCopy(state.kind))
+            return;
+        const QString twin = m_paths.root + pristineCopyPath(path, pristineMarker);
+        m_handledNames.insert(twin.toCaseFolded());
+        m_handledNames.insert(temporaryBeside(twin).toCaseFolded());
     }
 
     // A copy written in place and cut short by a kill is overwritten by the next run only where
     // that run finds nothing to protect: no target yet, no pristine copy to compare it with, and
     // neither the help page nor an in-house file, which a present file keeps.
-    bool writesStraight(const QString &path, const FileState &state) const
+    bool writesStraight(const QString &path, const FileState &state)
     {
         return !state.kind.helpPage && !isInhouse(path) && !state.pristineCopyFound &&
                isAbsent(m_paths.root + path, state);
@@ -638,6 +694,11 @@ private:
     // Folders relative to the root whose way the link check passed and that exist since: every
     // part of them a plain folder.
     QSet<QString> m_plainWays;
+    // The folders this phase made, the listings of those it found, and the names in the root that
+    // the files it handled may have written (case-folded, as Windows compares names).
+    QSet<QString> m_madeFolders;
+    QHash<QString, zqFolderNames> m_listings;
+    QSet<QString> m_handledNames;
 };
 
 } // namespace

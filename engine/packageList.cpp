@@ -1,7 +1,9 @@
 #include "zqSetupConsole.h"
 
+#include "folderNames.h"
 #include "packageListParser.h"
 #include "programFolderLookup.h"
+
 #include "shared/crc32.h"
 #include "shared/fileOperations.h"
 #include "shared/hostPaths.h"
@@ -197,14 +199,40 @@ bool refuseUnreadableFile(zqSetupConsole &engine, const zqFileEntry &entry)
     return false;
 }
 
-// The package must hold every file of its list, each one intact. A file to be checksummed is
-// opened at once: only one that does not open is asked whether it is there at all, so that each
-// file costs one look.
-bool checkPackageFile(zqSetupConsole &engine, const zqFileEntry &entry)
+// The package's folders, each listed once as the list first names a file in it.
+using PackageListings = QHash<QString, zqFolderNames>;
+
+const zqFolderNames &listingOf(PackageListings &listings, const QString &folder)
 {
-    const QString path = hostPath(packageFilePath(engine, entry));
-    if (entry.crc32 == 0)
+    auto listing = listings.find(folder);
+    if (listing == listings.end()) {
+        listing = listings.insert(folder, zqFolderNames());
+        listing->list(folder);
+    }
+    return *listing;
+}
+
+// Whether the package has an entry of the path's name, as far as the listing of its folder tells.
+zqFolderNames::Entry listedEntry(PackageListings &listings, const QString &windowsPath)
+{
+    const int nameAt = windowsPath.lastIndexOf(QLatin1Char('\\')) + 1;
+    return listingOf(listings, windowsPath.left(nameAt)).entry(windowsPath.mid(nameAt));
+}
+
+// The package must hold every file of its list, each one intact. A file to be checksummed is
+// opened at once: only one that does not open is asked whether it is there at all. Any other
+// file is answered by the listing of its folder where that can answer, so that a folder costs
+// one look rather than each of its files.
+bool checkPackageFile(zqSetupConsole &engine, const zqFileEntry &entry, PackageListings &listings)
+{
+    const QString windowsPath = packageFilePath(engine, entry);
+    const QString path = hostPath(windowsPath);
+    if (entry.crc32 == 0) {
+        const zqFolderNames::Entry listed = listedEntry(listings, windowsPath);
+        if (listed != zqFolderNames::Entry::Unknown)
+            return listed != zqFolderNames::Entry::Absent || refuseMissingFile(engine, entry);
         return QFileInfo::exists(path) || refuseMissingFile(engine, entry);
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         return QFileInfo::exists(path) ? refuseUnreadableFile(engine, entry)
@@ -232,16 +260,16 @@ bool refuseUnsafePath(zqSetupConsole &engine, const zqPackageLine &line)
     return true;
 }
 
-bool applyCopyLine(zqSetupConsole &engine, const zqPackageLine &line)
+bool applyCopyLine(zqSetupConsole &engine, const zqPackageLine &line, PackageListings &listings)
 {
     if (refuseUnsafePath(engine, line))
         return false;
     notePackageContent(engine, line.writtenPath);
     engine.copyList.append(line.entry);
-    return line.entry.isFolder || checkPackageFile(engine, line.entry);
+    return line.entry.isFolder || checkPackageFile(engine, line.entry, listings);
 }
 
-bool applyLine(zqSetupConsole &engine, const zqPackageLine &line)
+bool applyLine(zqSetupConsole &engine, const zqPackageLine &line, PackageListings &listings)
 {
     switch (line.kind) {
     case zqPackageLine::Ignored:
@@ -264,7 +292,7 @@ bool applyLine(zqSetupConsole &engine, const zqPackageLine &line)
         engine.deleteList.append(line.entry);
         return true;
     case zqPackageLine::Copy:
-        return applyCopyLine(engine, line);
+        return applyCopyLine(engine, line, listings);
     }
     return true;
 }
@@ -387,8 +415,9 @@ bool zqSetupConsole::readPackageList(const char *programPath)
 
     // Every line read holds at least its line end; an empty answer is the end or a read error,
     // and either ends the list.
+    PackageListings listings;
     for (QByteArray line = list.readLine(); !line.isEmpty(); line = list.readLine()) {
-        if (!applyLine(*this, parsePackageLine(line)))
+        if (!applyLine(*this, parsePackageLine(line), listings))
             return false;
     }
     list.close();

@@ -335,19 +335,22 @@ struct flock holdRange(short type, off_t start, off_t length)
     return range;
 }
 
-void holdFile(int fd, DWORD shareMode)
+// Whether the handle now holds the file against writing.
+bool holdFile(int fd, DWORD shareMode)
 {
     const bool againstWriting = !(shareMode & FILE_SHARE_WRITE);
     const bool againstDeletion = !(shareMode & FILE_SHARE_DELETE);
     if (!againstWriting && !againstDeletion)
-        return;
+        return false;
     const off_t start = againstWriting ? writingHoldByte : deletionHoldByte;
     const off_t length = againstWriting && againstDeletion ? 2 : 1;
     struct flock range = holdRange(F_RDLCK, start, length);
-    if (fcntl(fd, F_OFD_SETLK, &range) == 0 || errno != EBADF)
-        return;
+    if (fcntl(fd, F_OFD_SETLK, &range) == 0)
+        return againstWriting;
+    if (errno != EBADF)
+        return false;
     range = holdRange(F_WRLCK, start, length); // a descriptor open for writing only
-    (void)fcntl(fd, F_OFD_SETLK, &range);
+    return fcntl(fd, F_OFD_SETLK, &range) == 0 && againstWriting;
 }
 
 // Where a lock of another open file lies on the range: the range it covers, or l_type F_UNLCK.
@@ -393,9 +396,16 @@ DWORD holdError(const std::string &path, bool forDeletion)
 
 // Devices (the null device, a full one) have no length to cut, as on Windows. A file that is
 // empty already is left alone: ext4 takes a cut to nothing for a file being replaced and writes
-// it out when it is closed.
-bool emptyFile(int fd)
+// it out when it is closed. lookedUp: the file as the call found it before it opened fd; a file
+// that had data then is cut without asking again, as whatever took its place is cut just as well.
+bool emptyFile(int fd, const struct stat &lookedUp = {})
 {
+    if (S_ISREG(lookedUp.st_mode) && lookedUp.st_size > 0) {
+        if (ftruncate(fd, 0) == 0)
+            return true;
+        if (errno != EINVAL) // EINVAL: a device took the file's place
+            return false;
+    }
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0)
         return true;
@@ -767,6 +777,11 @@ struct OpenFile
     bool mayDelete = false;
     std::u16string windowsPath;
     std::string linkPath; // a symbolic link opened as itself: its host path
+    // A handle that holds its file against writing sees its size change only through its own
+    // writes, so the size its last look found is kept until it writes: a copy asks for the times
+    // and then the size, and one look at the host answers both. -1 while unknown.
+    bool holdsAgainstWriting = false;
+    int64_t keptSize = -1;
 };
 
 using OpenFiles = ZqStandin::HandleTable<OpenFile>;
@@ -785,6 +800,13 @@ bool findOpenFile(const char *call, HANDLE handle, OpenFile *file)
     if (!openFiles().use(handle, [file](const OpenFile &entry) { *file = entry; }))
         return fail(ERROR_INVALID_HANDLE);
     return !zqFaults::callFails(call, file->windowsPath.c_str());
+}
+
+// Kept only by a handle that holds its file against writing; a write forgets it (-1).
+void keepSize(HANDLE handle, const OpenFile &file, int64_t size)
+{
+    if (file.holdsAgainstWriting)
+        openFiles().use(handle, [size](OpenFile &entry) { entry.keptSize = size; });
 }
 
 HANDLE failHandle(DWORD error)
@@ -829,10 +851,12 @@ struct OpenRequest
 };
 
 HANDLE registerHandle(const WCHAR *windowsPath, int fd, bool pathOnly, const OpenRequest &request,
-                      DWORD lastError, const std::string &linkPath = std::string())
+                      DWORD lastError, const std::string &linkPath = std::string(),
+                      bool holdsAgainstWriting = false)
 {
     OpenFile file;
     file.fd = fd;
+    file.holdsAgainstWriting = holdsAgainstWriting;
     file.pathOnly = pathOnly;
     file.mayReadAttributes = request.readsAttributes();
     file.mayWriteAttributes = request.writesAttributes();
@@ -903,15 +927,15 @@ HANDLE openExistingFile(const WCHAR *windowsPath, const Target &target, const Op
         close(fd);
         return failHandle(ERROR_SHARING_VIOLATION);
     }
-    if (request.truncates() && !emptyFile(fd)) {
+    if (request.truncates() && !emptyFile(fd, status)) {
         const DWORD error = zqWin32ErrorFromErrno(errno);
         close(fd);
         return failHandle(error);
     }
-    if (request.hasDataAccess())
-        holdFile(fd, request.shareMode);
+    const bool held = request.hasDataAccess() && holdFile(fd, request.shareMode);
     return registerHandle(windowsPath, fd, pathOnly, request,
-                          request.reportsExisting() ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+                          request.reportsExisting() ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS,
+                          std::string(), held);
 }
 
 HANDLE createFile(const WCHAR *windowsPath, const Target &target, const OpenRequest &request)
@@ -921,9 +945,8 @@ HANDLE createFile(const WCHAR *windowsPath, const Target &target, const OpenRequ
                                O_CREAT | O_EXCL | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
     if (fd < 0)
         return failHandle(errorFor(errno, target.path));
-    if (request.hasDataAccess())
-        holdFile(fd, request.shareMode);
-    return registerHandle(windowsPath, fd, false, request, ERROR_SUCCESS);
+    const bool held = request.hasDataAccess() && holdFile(fd, request.shareMode);
+    return registerHandle(windowsPath, fd, false, request, ERROR_SUCCESS, std::string(), held);
 }
 
 // FILETIME values that ask for no change: 0, and the all-ones forms that switch updates off and on.
@@ -1341,6 +1364,7 @@ FILE *openFileStream(const WCHAR *windowsPath, const Target &target, const OpenM
     } else if (errno != ENOENT || !mode.creates()) {
         return failStream(statusError(errno, target));
     }
+    const struct stat unknownStatus = {};
     const int flags = O_NOCTTY | O_CLOEXEC | (mode.creates() ? O_CREAT : 0) |
                       (mode.access == 'a' ? O_APPEND : 0);
     auto state = std::make_unique<StreamState>();
@@ -1350,7 +1374,7 @@ FILE *openFileStream(const WCHAR *windowsPath, const Target &target, const OpenM
         return failStream(errorFor(errno, target.path));
     if (!created && mode.writes() && heldAgainstWriting(state->fd))
         return failStream(ERROR_SHARING_VIOLATION);
-    if (!created && mode.access == 'w' && !emptyFile(state->fd))
+    if (!created && mode.access == 'w' && !emptyFile(state->fd, exists ? status : unknownStatus))
         return failStream(zqWin32ErrorFromErrno(errno));
     // The library opens "secure": reading shared only with readers, writing with nobody.
     holdFile(state->fd, 0);
@@ -1698,6 +1722,7 @@ BOOL GetFileTime(HANDLE file, LPFILETIME creationTime, LPFILETIME lastAccessTime
     FileDescription description;
     if (!ZqStandin::describeFile(open.fd, "", AT_EMPTY_PATH, &description))
         return fail(zqWin32ErrorFromErrno(errno));
+    keepSize(file, open, description.size);
     if (creationTime)
         *creationTime = description.creationTime;
     if (lastAccessTime)
@@ -1730,10 +1755,15 @@ BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize)
         return FALSE;
     if (!fileSize)
         return fail(ERROR_INVALID_PARAMETER);
+    if (open.keptSize >= 0) {
+        fileSize->QuadPart = open.keptSize;
+        return TRUE;
+    }
     struct stat status;
     if (fstat(open.fd, &status) != 0)
         return fail(zqWin32ErrorFromErrno(errno));
     fileSize->QuadPart = S_ISREG(status.st_mode) ? static_cast<LONGLONG>(status.st_size) : 0;
+    keepSize(file, open, fileSize->QuadPart);
     return TRUE;
 }
 
@@ -1800,6 +1830,8 @@ bool startTransfer(const char *call, HANDLE file, bool writes, const void *buffe
     *count = 0;
     if (!(writes ? open.mayWriteData : open.mayReadData))
         return fail(ERROR_ACCESS_DENIED);
+    if (writes && open.keptSize >= 0)
+        keepSize(file, open, -1);
     const zqFaults::StreamFaults faults = zqFaults::streamFaults(open.windowsPath.c_str());
     transfer->fd = open.fd;
     transfer->allowed =

@@ -3,6 +3,7 @@
 #include "engine/enginePauses.h"
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
+#include "platform/win32.h"
 #include "shared/errorTexts.h"
 #include "support/copyPhaseFixture.h"
 #include "support/engineLog.h"
@@ -44,6 +45,8 @@ private slots:
     void copyBrokenOffKeepsTheInstalledProgram();
     void reparsePointsOfWindowsOwnAreUpdated_data();
     void reparsePointsOfWindowsOwnAreUpdated();
+    void foldersAreNotAskedAboutFileByFile_data();
+    void foldersAreNotAskedAboutFileByFile();
 };
 
 void tst_copyPhase_standin::init()
@@ -263,6 +266,47 @@ void tst_copyPhase_standin::reparsePointsOfWindowsOwnAreUpdated()
     QVERIFY(copyPhase());
     QCOMPARE(rootContents("bin\\win64\\tool.dll"), QByteArray("new"));
     QCOMPARE(m_engine->notUpdatedHtml, QString());
+}
+
+// On a share each look is a round trip. A folder the phase has just made (for the file before)
+// holds nothing it did not write, and one it found is listed once: neither the file nor a new
+// version beside it is looked for by itself. A look that is made uses up the failure rule, which
+// the test's own look then misses.
+void tst_copyPhase_standin::foldersAreNotAskedAboutFileByFile_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("folderFound");
+    QTest::addColumn<bool>("installed");
+
+    const QString file = QStringLiteral("bin\\win64\\tool.exe");
+    const QString newVersion = file + QStringLiteral(".zqnew");
+    QTest::newRow("made folder, the file") << file << false << false;
+    QTest::newRow("made folder, a new version beside it") << newVersion << false << false;
+    QTest::newRow("found folder, the file") << file << true << false;
+    QTest::newRow("found folder, a new version beside it") << newVersion << true << false;
+    QTest::newRow("found folder, the installed file") << file << true << true;
+}
+
+void tst_copyPhase_standin::foldersAreNotAskedAboutFileByFile()
+{
+    QFETCH(QString, asked);
+    QFETCH(bool, folderFound);
+    QFETCH(bool, installed);
+    if (folderFound)
+        QVERIFY(m_tree->makeFile("root\\bin\\win64\\other.txt", "other"));
+    if (installed)
+        QVERIFY(m_tree->makeFile("root\\bin\\win64\\tool.exe", "old"));
+    m_package->copy("bin/win64/first.exe", "first").copy("bin/win64/tool.exe", "tool");
+    QVERIFY(readPackage());
+
+    zqFaults::failCall("GetFileAttributesW", ("root\\" + asked).toStdU16String(), ERROR_NOT_READY,
+                       1);
+    QVERIFY(copyPhase());
+    QCOMPARE(rootContents("bin\\win64\\tool.exe"), QByteArray("tool"));
+    const QString windowsPath = inRoot(asked);
+    QCOMPARE(GetFileAttributesW(reinterpret_cast<const WCHAR *>(windowsPath.utf16())),
+             INVALID_FILE_ATTRIBUTES);
+    QCOMPARE(GetLastError(), DWORD(ERROR_NOT_READY));
 }
 
 QTEST_GUILESS_MAIN(tst_copyPhase_standin)

@@ -367,6 +367,58 @@ ZQ_TEST(handlesReadAndWriteTheirData)
                 ERROR_INVALID_HANDLE);
 }
 
+namespace {
+
+long long sizeThrough(HANDLE file)
+{
+    LARGE_INTEGER size;
+    size.QuadPart = -1;
+    return GetFileSizeEx(file, &size) ? size.QuadPart : -1;
+}
+
+} // namespace
+
+// A handle's size and times follow its own writes, and another handle's where it shares writing,
+// whatever it was asked before.
+ZQ_TEST(sizeFollowsEveryWriteTheHandleAllows)
+{
+    ScratchFolder scratch;
+    const WideString path = scratch.path(ZQ_W("growing.bin"));
+    CHECK(scratch.makeFile(ZQ_W("growing.bin"), "12345"));
+    DWORD count = 0;
+    FILETIME lastWrite;
+
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(file != INVALID_HANDLE_VALUE);
+    CHECK(GetFileTime(file, nullptr, nullptr, &lastWrite));
+    CHECK_EQUAL(sizeThrough(file), 5LL);
+    CHECK(WriteFile(file, "abcdefgh", 8, &count, nullptr));
+    CHECK_EQUAL(sizeThrough(file), 8LL);
+    CHECK(WriteFile(file, "ij", 2, &count, nullptr));
+    CHECK(GetFileTime(file, nullptr, nullptr, &lastWrite));
+    CHECK_EQUAL(sizeThrough(file), 10LL);
+    const FILETIME written = fileTimeAt(1624359530);
+    CHECK(SetFileTime(file, nullptr, nullptr, &written));
+    CHECK(GetFileTime(file, nullptr, nullptr, &lastWrite));
+    CHECK_EQUAL(unixSecondsOf(lastWrite), 1624359530LL);
+    CHECK(CloseHandle(file));
+
+    const DWORD everything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    file = CreateFileW(path.c_str(), GENERIC_READ, everything, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(file != INVALID_HANDLE_VALUE);
+    CHECK(GetFileTime(file, nullptr, nullptr, &lastWrite));
+    CHECK_EQUAL(sizeThrough(file), 10LL);
+    const HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, everything, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(writer != INVALID_HANDLE_VALUE);
+    CHECK(WriteFile(writer, "0123456789abc", 13, &count, nullptr));
+    CHECK(CloseHandle(writer));
+    CHECK_EQUAL(sizeThrough(file), 13LL);
+    CHECK(CloseHandle(file));
+}
+
 ZQ_TEST(fileTimesRoundTripToTheSecond)
 {
     ScratchFolder scratch;

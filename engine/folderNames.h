@@ -1,0 +1,30 @@
+// What one listing of a folder tells about the names in it, so that the copy phase, which works
+// through the list folder by folder, does not ask about each of its files apart: on a network
+// share every look is a round trip.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <QHash>
+#include <QString>
+
+class zqFolderNames
+{
+public:
+    enum class Entry { Unknown, Absent, File, Folder };
+
+    // Lists folder whole; false, and nothing known, when the listing fails or breaks off.
+    bool list(const QString &folder);
+
+    // What a look of its own at name in the folder would find, as far as the listing answers it
+    // alike: Unknown for a reparse point (which the look examines further), for a name that
+    // Windows may take for another (a short name, one with trailing dots or spaces, one beyond
+    // plain ASCII, whose case Windows compares by its own table) and for two entries that Windows
+    // would take for one.
+    Entry entry(const QString &name) const;
+
+private:
+    bool m_listed = false;
+    // Case-folded names; INVALID_FILE_ATTRIBUTES stands for two entries of one name.
+    QHash<QString, DWORD> m_entries;
+};
