@@ -12,19 +12,16 @@ namespace {
 
 constexpr DWORD allSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The rename through a handle takes the native form of a full path: "\??\C:\x",
-// "\??\UNC\srv\share\x".
+// The rename through a handle takes the NT form of a full path ("\??\C:\x",
+// "\??\UNC\srv\share\x"): the long-path form with "\??\" for "\\?\". The path already
+// fits as win32Path gave it, so the prefix cannot cut it.
 QString nativeFormOf(const WCHAR *windowsPath)
 {
-    QString form = QString::fromUtf16(reinterpret_cast<const ushort *>(windowsPath));
-    form.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    if (form.startsWith(QLatin1String("\\\\?\\"))) {
-        form[1] = QLatin1Char('?');
-        return form;
-    }
-    if (form.startsWith(QLatin1String("\\\\")))
-        return QLatin1String("\\??\\UNC\\") + form.mid(2);
-    return QLatin1String("\\??\\") + form;
+    CFixedStringW500 form(QString::fromUtf16(reinterpret_cast<const ushort *>(windowsPath)));
+    toLongPathFormW(form);
+    QString native = QString::fromUtf16(reinterpret_cast<const ushort *>(form.text()));
+    native[1] = QLatin1Char('?');
+    return native;
 }
 
 // ReplaceIfExists stays false: a taken name is refused, never replaced.
