@@ -204,7 +204,8 @@ struct Target
 };
 
 // On failure the last error is set.
-bool resolveTarget(const WCHAR *windowsPath, Target *target)
+bool resolveTarget(const WCHAR *windowsPath, Target *target,
+                   ZqStandin::PathLook look = ZqStandin::PathLook::AsWritten)
 {
     if (!windowsPath)
         return fail(ERROR_INVALID_PARAMETER);
@@ -216,7 +217,7 @@ bool resolveTarget(const WCHAR *windowsPath, Target *target)
         return fail(ERROR_INVALID_NAME);
     target->trailingSeparator = !path.empty() && isPathSeparator(path.back());
     DWORD error = ERROR_SUCCESS;
-    target->path = ZqStandin::hostPathWithFacts(path.c_str(), &error, &target->facts);
+    target->path = ZqStandin::hostPathWithFacts(path.c_str(), &error, &target->facts, look);
     if (target->path.empty())
         return fail(error);
     target->stream = ZqStandin::utf8FromUtf16(stream);
@@ -224,9 +225,10 @@ bool resolveTarget(const WCHAR *windowsPath, Target *target)
 }
 
 // The start every path call shares: a failure the test seam asks for, then the path's host form.
-bool resolveCallTarget(const char *call, LPCWSTR windowsPath, Target *target)
+bool resolveCallTarget(const char *call, LPCWSTR windowsPath, Target *target,
+                       ZqStandin::PathLook look = ZqStandin::PathLook::AsWritten)
 {
-    return !zqFaults::callFails(call, windowsPath) && resolveTarget(windowsPath, target);
+    return !zqFaults::callFails(call, windowsPath) && resolveTarget(windowsPath, target, look);
 }
 
 DWORD errorFor(int errnoValue, const std::string &hostPath)
@@ -298,11 +300,12 @@ bool lookUp(const Target &target, bool followLinks, struct stat *status)
 // Moving and copying take a file's own data only. Both names meet the fault seam before either is
 // resolved; on failure the last error is set.
 bool resolveSourceAndTarget(const char *call, const WCHAR *existingName, const WCHAR *newName,
-                            Target *source, Target *target)
+                            Target *source, Target *target,
+                            ZqStandin::PathLook targetLook = ZqStandin::PathLook::AsWritten)
 {
     if (zqFaults::callFails(call, existingName) || zqFaults::callFails(call, newName))
         return false;
-    if (!resolveTarget(existingName, source) || !resolveTarget(newName, target))
+    if (!resolveTarget(existingName, source) || !resolveTarget(newName, target, targetLook))
         return false;
     return !(source->isStream() || target->isStream()) || fail(ERROR_INVALID_PARAMETER);
 }
@@ -373,12 +376,10 @@ bool heldAgainstWriting(int fd)
     return covers(holdOn(fd, writingHoldByte, 1), writingHoldByte);
 }
 
-// What keeps a file from being deleted (forDeletion) or renamed: 0, or the error Windows gives.
-DWORD holdError(const std::string &path, bool forDeletion)
+// What keeps a file from being deleted (forDeletion) or renamed, asked through a descriptor of
+// it that holds nothing itself: 0, or the error Windows gives.
+DWORD holdErrorOn(int fd, bool forDeletion)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return ERROR_SUCCESS; // a file the host keeps us from reading cannot be probed
     // One question for both holds; the answer names one lock, so a hold against writing alone
     // leaves the other hold still to be asked about.
     const off_t length = forDeletion ? 2 : 1;
@@ -390,6 +391,15 @@ DWORD holdError(const std::string &path, bool forDeletion)
         error = ERROR_SHARING_VIOLATION;
     else if (covers(held, writingHoldByte))
         error = ERROR_ACCESS_DENIED; // the loader's hold of a running program
+    return error;
+}
+
+DWORD holdError(const std::string &path, bool forDeletion)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return ERROR_SUCCESS; // a file the host keeps us from reading cannot be probed
+    const DWORD error = holdErrorOn(fd, forDeletion);
     close(fd);
     return error;
 }
@@ -769,7 +779,10 @@ BOOL renameReplacing(const Target &source, const Target &target, const struct st
 struct OpenFile
 {
     int fd = -1;
-    bool pathOnly = false; // no data access was asked for: an O_PATH descriptor
+    bool pathOnly = false; // no data access was asked for
+    // The descriptor of a handle without data access that may delete a file is opened for reading
+    // where the host allows it, so that the holds of other handles can be asked through it.
+    bool probesHolds = false;
     bool mayReadAttributes = false;
     bool mayWriteAttributes = false;
     bool mayReadData = false;
@@ -852,10 +865,11 @@ struct OpenRequest
 
 HANDLE registerHandle(const WCHAR *windowsPath, int fd, bool pathOnly, const OpenRequest &request,
                       DWORD lastError, const std::string &linkPath = std::string(),
-                      bool holdsAgainstWriting = false)
+                      bool holdsAgainstWriting = false, bool probesHolds = false)
 {
     OpenFile file;
     file.fd = fd;
+    file.probesHolds = probesHolds;
     file.holdsAgainstWriting = holdsAgainstWriting;
     file.pathOnly = pathOnly;
     file.mayReadAttributes = request.readsAttributes();
@@ -918,9 +932,14 @@ HANDLE openExistingFile(const WCHAR *windowsPath, const Target &target, const Op
     if (writes && isReadOnly(status.st_mode))
         return failHandle(ERROR_ACCESS_DENIED);
     const bool pathOnly = !request.hasDataAccess() && !request.truncates();
-    const int fd = pathOnly ? open(target.path.c_str(), O_PATH | O_CLOEXEC)
-                            : openForData(target.path, writes, request.reads(),
-                                          O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    const bool probesHolds =
+            pathOnly && (request.access & (DELETE | GENERIC_ALL)) && S_ISREG(status.st_mode);
+    int fd = probesHolds ? open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                         : -1;
+    if (fd < 0)
+        fd = pathOnly ? open(target.path.c_str(), O_PATH | O_CLOEXEC)
+                      : openForData(target.path, writes, request.reads(),
+                                    O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0)
         return failHandle(errorFor(errno, target.path));
     if (writes && heldAgainstWriting(fd)) {
@@ -935,7 +954,7 @@ HANDLE openExistingFile(const WCHAR *windowsPath, const Target &target, const Op
     const bool held = request.hasDataAccess() && holdFile(fd, request.shareMode);
     return registerHandle(windowsPath, fd, pathOnly, request,
                           request.reportsExisting() ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS,
-                          std::string(), held);
+                          std::string(), held, probesHolds);
 }
 
 HANDLE createFile(const WCHAR *windowsPath, const Target &target, const OpenRequest &request)
@@ -1527,18 +1546,24 @@ BOOL DeleteFileW(LPCWSTR fileName)
 
 namespace {
 
-// MoveFileW is MoveFileExW with MOVEFILE_COPY_ALLOWED.
-BOOL moveEntry(const char *call, LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
+// MoveFileW is MoveFileExW with MOVEFILE_COPY_ALLOWED. probe: a descriptor of the file being
+// moved through which the holds of other handles can be asked, or -1.
+BOOL moveEntry(const char *call, LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags,
+               int probe = -1)
 {
     Target source;
     Target target;
-    if (!resolveSourceAndTarget(call, existingFileName, newFileName, &source, &target))
+    const ZqStandin::PathLook targetLook = (flags & MOVEFILE_REPLACE_EXISTING)
+                                                   ? ZqStandin::PathLook::AsWritten
+                                                   : ZqStandin::PathLook::NewName;
+    if (!resolveSourceAndTarget(call, existingFileName, newFileName, &source, &target, targetLook))
         return FALSE;
     struct stat status;
     if (!lookUp(source, false, &status))
         return FALSE;
     if (S_ISREG(status.st_mode)) {
-        if (const DWORD held = holdError(source.path, false))
+        const DWORD held = probe >= 0 ? holdErrorOn(probe, false) : holdError(source.path, false);
+        if (held)
             return fail(held);
     }
     std::string destination = target.path;
@@ -1572,7 +1597,7 @@ BOOL ZqStandin::renameOpenFile(HANDLE file, const WCHAR *newName, bool replace)
     // No copy: a rename through a handle stays on its file system.
     const DWORD flags = replace ? MOVEFILE_REPLACE_EXISTING : 0;
     Target target;
-    if (!moveEntry("", open.windowsPath.c_str(), newName, flags) ||
+    if (!moveEntry("", open.windowsPath.c_str(), newName, flags, open.probesHolds ? open.fd : -1) ||
         (!open.linkPath.empty() && !resolveTarget(newName, &target)))
         return FALSE;
     openFiles().use(file, [&](OpenFile &entry) {
@@ -1628,7 +1653,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
     if (pathName && ZqStandin::exceedsFolderPathLimit(pathName))
         return fail(ERROR_FILENAME_EXCED_RANGE);
     Target target;
-    if (!resolveCallTarget("CreateDirectoryW", pathName, &target))
+    if (!resolveCallTarget("CreateDirectoryW", pathName, &target, ZqStandin::PathLook::NewName))
         return FALSE;
     if (target.isStream())
         return fail(ERROR_INVALID_NAME);
@@ -1690,7 +1715,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING)
         return failHandle(ERROR_INVALID_PARAMETER);
     Target target;
-    if (!resolveTarget(fileName, &target))
+    const ZqStandin::PathLook look = creationDisposition == CREATE_NEW
+                                             ? ZqStandin::PathLook::NewName
+                                             : ZqStandin::PathLook::AsWritten;
+    if (!resolveTarget(fileName, &target, look))
         return INVALID_HANDLE_VALUE;
     if (target.isStream())
         return failHandle(ERROR_NOT_SUPPORTED);

@@ -507,6 +507,28 @@ bool folderMissingByKeptNames(const std::string &base, const std::vector<std::st
     return false;
 }
 
+// Whether the last name is missing by the kept names of its folder, still current: then one look
+// at the folder answers where a name about to be created would cost a look at the name and one
+// at its folder. A name that another program made meanwhile is still refused by the creation
+// itself, which never replaces.
+bool nameMissingByKeptNames(const std::string &base, const std::vector<std::string> &components)
+{
+    if (components.empty())
+        return false;
+    std::string folder = base;
+    for (size_t i = 0; i + 1 < components.size(); ++i)
+        folder = joined(folder, components[i]);
+    const std::string key = folderKey(folder);
+    std::lock_guard<std::mutex> lock(folderNamesMutex);
+    const auto kept = folderNamesCache.find(key);
+    if (kept == folderNamesCache.end() || !kept->second.complete ||
+        kept->second.byFoldedName.count(foldedForComparison(components.back())))
+        return false;
+    struct stat status;
+    return stat(key.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           sameFolderVersion(kept->second, status);
+}
+
 // Called once the whole path was found missing as written, which the walk does not ask again;
 // missingAsWritten tells whether the host said ENOENT then.
 std::string withCaseResolved(const std::string &base, const std::vector<std::string> &components,
@@ -565,7 +587,8 @@ std::string withCaseResolved(const std::string &base, const std::vector<std::str
     return path;
 }
 
-std::string hostPathFrom(const std::u16string &windowsPath, DWORD *error, PathFacts *facts)
+std::string hostPathFrom(const std::u16string &windowsPath, DWORD *error, PathFacts *facts,
+                         PathLook look)
 {
     std::u16string path = windowsPath;
     std::replace(path.begin(), path.end(), u'/', u'\\');
@@ -589,6 +612,10 @@ std::string hostPathFrom(const std::u16string &windowsPath, DWORD *error, PathFa
         mapped = joined(mapped, component);
     if (mapped.empty())
         return ".";
+    if (look == PathLook::NewName && nameMissingByKeptNames(start.base, components)) {
+        facts->state = PathFacts::Missing;
+        return mapped;
+    }
     struct stat status;
     if (lstat(mapped.c_str(), &status) == 0) {
         noteExisting(facts, status);
@@ -762,7 +789,8 @@ std::u16string ZqStandin::fullWindowsPath(const std::u16string &given,
     return full;
 }
 
-std::string ZqStandin::hostPathWithFacts(const WCHAR *windowsPath, DWORD *error, PathFacts *facts)
+std::string ZqStandin::hostPathWithFacts(const WCHAR *windowsPath, DWORD *error, PathFacts *facts,
+                                         PathLook look)
 {
     DWORD ignored = ERROR_SUCCESS;
     DWORD *result = error ? error : &ignored;
@@ -772,7 +800,7 @@ std::string ZqStandin::hostPathWithFacts(const WCHAR *windowsPath, DWORD *error,
         *result = ERROR_INVALID_PARAMETER;
         return std::string();
     }
-    return hostPathFrom(windowsPath, result, facts);
+    return hostPathFrom(windowsPath, result, facts, look);
 }
 
 std::string zqHostPathNarrow(const WCHAR *windowsPath, DWORD *error)

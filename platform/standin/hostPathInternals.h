@@ -88,8 +88,14 @@ struct PathFacts
     struct stat linkStatus = {};
 };
 
+// How the mapping looks at the path. NewName: the caller is about to create the name and to be
+// refused if it exists; the kept names of its folder are asked first, so that a name that is not
+// there costs one look at its folder instead of a look at the name and one at the folder.
+enum class PathLook { AsWritten, NewName };
+
 // The host form of a Windows path, as zqHostPathNarrow gives it, and what the mapping saw of it.
-std::string hostPathWithFacts(const WCHAR *windowsPath, DWORD *error, PathFacts *facts);
+std::string hostPathWithFacts(const WCHAR *windowsPath, DWORD *error, PathFacts *facts,
+                              PathLook look = PathLook::AsWritten);
 
 // Tell the path mapping that the stand-in created (or renamed something to) hostPath, or removed
 // it, so that its record of that folder's names stays current without reading the folder again.

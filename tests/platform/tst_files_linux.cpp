@@ -749,3 +749,35 @@ ZQ_TEST(aFolderCreatedElsewhereAfterItWasMissingIsFound)
     close(fd);
     CHECK_EQUAL(fileBytes(inner), std::string("in"));
 }
+
+// A name about to be created is looked for in the kept names of its folder first. Another program
+// can create a file without the folder's time moving on (its clock ticks in milliseconds): the
+// kept names then miss it, and the creation itself must still refuse to take it.
+ZQ_TEST(aNameTakenBehindTheKeptNamesIsNotOverwritten)
+{
+    ScratchFolder folder;
+    CHECK(folder.isValid());
+    CHECK(folder.makeFile(ZQ_W("source.txt"), "source"));
+    CHECK(!exists(folder.path(ZQ_W("taken.txt")))); // the folder's names are read here
+    const std::string host = hostPathOf(folder.path());
+    struct stat before;
+    CHECK(stat(host.c_str(), &before) == 0);
+    CHECK(mkdir((host + "/takenFolder").c_str(), 0755) == 0);
+    const int fd = open((host + "/taken.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    CHECK(fd >= 0 && write(fd, "theirs", 6) == 6);
+    close(fd);
+    const struct timespec unchanged[2] = { before.st_atim, before.st_mtim };
+    CHECK(utimensat(AT_FDCWD, host.c_str(), unchanged, 0) == 0);
+
+    const HANDLE created = CreateFileW(folder.path(ZQ_W("taken.txt")).c_str(), GENERIC_WRITE, 0,
+                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(created == INVALID_HANDLE_VALUE);
+    CHECK_EQUAL(GetLastError(), DWORD(ERROR_FILE_EXISTS));
+    CHECK_EQUAL(failureOf(MoveFileW(folder.path(ZQ_W("source.txt")).c_str(),
+                                    folder.path(ZQ_W("taken.txt")).c_str())),
+                DWORD(ERROR_ALREADY_EXISTS));
+    CHECK_EQUAL(failureOf(CreateDirectoryW(folder.path(ZQ_W("takenFolder")).c_str(), nullptr)),
+                DWORD(ERROR_ALREADY_EXISTS));
+    CHECK_EQUAL(fileBytes(folder.path(ZQ_W("taken.txt"))), std::string("theirs"));
+    CHECK_EQUAL(fileBytes(folder.path(ZQ_W("source.txt"))), std::string("source"));
+}
