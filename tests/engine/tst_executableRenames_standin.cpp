@@ -43,6 +43,7 @@ private slots:
     void shareNamedLikeARenamedFile();
     void linkedFoldersAreNotWalked();
     void linkedProgramIsRenamedItself();
+    void programWhoseTimesMayNotBeWrittenIsRenamedAsItIs();
 
 private:
     QString path(const QString &relative) const { return m_tree->path(relative); }
@@ -278,6 +279,31 @@ void tst_executableRenames_standin::linkedProgramIsRenamedItself()
     struct stat status;
     QCOMPARE(lstat(QFile::encodeName(renamed.filePath()).constData(), &status), 0);
     QVERIFY(qAbs(static_cast<qint64>(status.st_mtime) - CTimeValue(true).seconds) < 60);
+}
+
+// Where the right to write a file's attributes is refused, the program is still renamed out of the
+// way, as a rename needs only the right to delete; it keeps the times it had.
+void tst_executableRenames_standin::programWhoseTimesMayNotBeWrittenIsRenamedAsItIs()
+{
+    QVERIFY(m_tree->makeFile("bin/win64/zqClient.exe", "program"));
+    const CTimeValue old = [] {
+        CTimeValue time(true);
+        time.seconds -= 28800 * 2;
+        return time;
+    }();
+    const QString client = path("bin\\win64\\zqClient.exe");
+    QVERIFY(setFileTimes(client, &old));
+    zqFaults::failCall("CreateFileW", u"bin\\win64\\zqClient.exe", ERROR_ACCESS_DENIED, 1);
+
+    QVERIFY(m_engine->renameSingleExeFile(client, QString(), false));
+
+    QCOMPARE(m_engine->renamedFiles.size(), 1);
+    const QString renamed = m_engine->renamedFiles.at(0).second;
+    QVERIFY(!fileExists(client));
+    QCOMPARE(m_tree->contents(m_tree->relativeName(renamed)), QByteArray("program"));
+    CTimeValue renamedTime;
+    QVERIFY(fileInfo(renamed, &renamedTime, nullptr));
+    QCOMPARE(renamedTime.seconds, old.seconds);
 }
 
 QTEST_GUILESS_MAIN(tst_executableRenames_standin)
