@@ -25,6 +25,15 @@ struct Question
     bool preset = true;
 };
 
+// Two of the clearing's eight-hour ages back: old enough for a renamed file to be cleared, and
+// far enough from now to tell a time kept from a time set by the rename.
+CTimeValue beyondTheClearingAge()
+{
+    CTimeValue time(true);
+    time.seconds -= 28800 * 2;
+    return time;
+}
+
 } // namespace
 
 class tst_executableRenames_standin : public QObject
@@ -209,11 +218,7 @@ void tst_executableRenames_standin::shareNamedLikeARenamedFile()
             QStringLiteral("\\\\srv\\zq.upd01=%1").arg(hostPath(path("share"))).toLocal8Bit());
     QVERIFY(m_tree->makeFile("share/bin/win64/zqClient.exe"));
     QVERIFY(m_tree->makeFile("share/bin/win64/zqClient.exe.upd0622_1058501"));
-    const CTimeValue old = [] {
-        CTimeValue time(true);
-        time.seconds -= 28800 * 2;
-        return time;
-    }();
+    const CTimeValue old = beyondTheClearingAge();
     const QString share = QStringLiteral("\\\\srv\\zq.upd01\\");
     QVERIFY(setFileTimes(share + QStringLiteral("bin\\win64\\zqClient.exe"), &old));
     QVERIFY(setFileTimes(share + QStringLiteral("bin\\win64\\zqClient.exe.upd0622_1058501"), &old));
@@ -233,11 +238,7 @@ void tst_executableRenames_standin::linkedFoldersAreNotWalked()
 {
     QVERIFY(m_tree->makeFile("outside/update_backup/keep.txt"));
     QVERIFY(m_tree->makeFile("outside/nested/zqClient.exe.upd0622_1058501"));
-    const CTimeValue old = [] {
-        CTimeValue time(true);
-        time.seconds -= 28800 * 2;
-        return time;
-    }();
+    const CTimeValue old = beyondTheClearingAge();
     QVERIFY(setFileTimes(path("outside/nested/zqClient.exe.upd0622_1058501"), &old));
     QVERIFY(m_tree->makeFolder("root/bin/win"));
     QVERIFY(QFile::link(hostPath(path("outside/update_backup")),
@@ -255,11 +256,7 @@ void tst_executableRenames_standin::linkedFoldersAreNotWalked()
 void tst_executableRenames_standin::linkedProgramIsRenamedItself()
 {
     QVERIFY(m_tree->makeFile("outside/zqClient.exe", "program"));
-    const CTimeValue old = [] {
-        CTimeValue time(true);
-        time.seconds -= 28800 * 2;
-        return time;
-    }();
+    const CTimeValue old = beyondTheClearingAge();
     QVERIFY(setFileTimes(path("outside/zqClient.exe"), &old));
     QVERIFY(m_tree->makeFolder("root/bin/win64"));
     QVERIFY(QFile::link(hostPath(path("outside/zqClient.exe")),
@@ -286,11 +283,7 @@ void tst_executableRenames_standin::linkedProgramIsRenamedItself()
 void tst_executableRenames_standin::programWhoseTimesMayNotBeWrittenIsRenamedAsItIs()
 {
     QVERIFY(m_tree->makeFile("bin/win64/zqClient.exe", "program"));
-    const CTimeValue old = [] {
-        CTimeValue time(true);
-        time.seconds -= 28800 * 2;
-        return time;
-    }();
+    const CTimeValue old = beyondTheClearingAge();
     const QString client = path("bin\\win64\\zqClient.exe");
     QVERIFY(setFileTimes(client, &old));
     zqFaults::failCall("CreateFileW", u"bin\\win64\\zqClient.exe", ERROR_ACCESS_DENIED, 1);
