@@ -1,7 +1,6 @@
 #include "folderNames.h"
 
-#include "shared/CFixedString.h"
-#include "shared/fileOperations.h"
+#include "shared/CDirectoryLister.h"
 
 namespace {
 
@@ -22,43 +21,26 @@ bool isAnsweredAlike(const QString &name)
            !name.endsWith(QLatin1Char(' '));
 }
 
-bool isDotEntry(const WCHAR *name)
-{
-    return name[0] == WCHAR('.') && (name[1] == 0 || (name[1] == WCHAR('.') && name[2] == 0));
-}
-
 } // namespace
 
 bool zqFolderNames::list(const QString &folder)
 {
-    m_listed = false;
     m_entries.clear();
     QString pattern = folder;
     if (!pattern.endsWith(QLatin1Char('\\')))
         pattern += QLatin1Char('\\');
     pattern += QLatin1Char('*');
-    CFixedStringW500 storage;
-    const WCHAR *windowsPattern = zqFileOperations::win32Path(pattern, storage);
-    if (!windowsPattern)
-        return false;
-    WIN32_FIND_DATAW data = {};
-    const HANDLE search = FindFirstFileW(windowsPattern, &data);
-    if (search == INVALID_HANDLE_VALUE)
-        return false;
-    do {
-        if (isDotEntry(data.cFileName))
-            continue;
-        const QString key =
-                QString::fromUtf16(reinterpret_cast<const ushort *>(data.cFileName)).toCaseFolded();
+    CDirectoryLister lister;
+    lister.open(pattern, true, false, false, false);
+    while (lister.next()) {
+        const QString key = lister.name().toCaseFolded();
         m_entries.insert(key,
-                         m_entries.contains(key) ? INVALID_FILE_ATTRIBUTES : data.dwFileAttributes);
-    } while (FindNextFileW(search, &data));
-    const bool whole = GetLastError() == ERROR_NO_MORE_FILES;
-    FindClose(search);
-    m_listed = whole;
-    if (!whole)
+                         m_entries.contains(key) ? INVALID_FILE_ATTRIBUTES : lister.attributes());
+    }
+    m_listed = lister.endedWhole();
+    if (!m_listed)
         m_entries.clear();
-    return whole;
+    return m_listed;
 }
 
 zqFolderNames::Entry zqFolderNames::entry(const QString &name) const

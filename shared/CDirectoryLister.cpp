@@ -31,6 +31,7 @@ public:
 
     bool active = false;
     bool collected = false;
+    bool endedWhole = false;
     bool includeFolders = false;
     QString folder;
     QString folderPrefix;
@@ -102,6 +103,7 @@ void CDirectoryListerPrivate::startListing(const QString &path)
     }
     active = true;
     collected = false;
+    endedWhole = false;
     collectedNames.clear();
     collectedTimes.clear();
     collectedSizes.clear();
@@ -142,6 +144,7 @@ bool CDirectoryListerPrivate::nextLive()
 {
     for (;;) {
         if (!readEntry()) {
+            endedWhole = search != INVALID_HANDLE_VALUE && GetLastError() == ERROR_NO_MORE_FILES;
             closeSearch();
             return false;
         }
@@ -310,6 +313,11 @@ bool CDirectoryLister::isLink() const
 int CDirectoryLister::count() const
 {
     return d->collected ? d->collectedNames.size() : 0;
+}
+
+bool CDirectoryLister::endedWhole() const
+{
+    return d->endedWhole;
 }
 
 namespace zqDirectoryLister {

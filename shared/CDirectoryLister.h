@@ -40,6 +40,10 @@ public:
     bool isLink() const;
     // Collected listings only; 0 for a live one.
     int count() const;
+    // Whether the listing went through to the folder's last entry. False while a live listing
+    // runs, and when it could not start or broke off (a folder gone, a share dropped): then a name
+    // it did not report may still be there.
+    bool endedWhole() const;
 
 private:
     friend class CDirectoryListerPrivate;

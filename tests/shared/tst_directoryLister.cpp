@@ -67,6 +67,7 @@ private slots:
     void collectFirstOnEmptyFolder();
     void missingFolderListsNothing_data();
     void missingFolderListsNothing();
+    void endsWholeOnlyAfterTheLastEntry();
     void sortByName_data();
     void sortByName();
     void isDirFalseAfterTheEnd_data();
@@ -238,6 +239,26 @@ void tst_directoryLister::missingFolderListsNothing()
     lister.open(m_tree->path("missing"), true, collectFirst, false, false);
     QVERIFY(!lister.next());
     QCOMPARE(lister.count(), 0);
+    QVERIFY(!lister.endedWhole());
+}
+
+void tst_directoryLister::endsWholeOnlyAfterTheLastEntry()
+{
+    QVERIFY(m_tree->makeFile("listed/a.txt"));
+    QVERIFY(m_tree->makeFile("listed/b.txt"));
+
+    CDirectoryLister lister;
+    lister.open(m_tree->path("listed"), true, false, false, false);
+    QVERIFY(lister.next());
+    QVERIFY(!lister.endedWhole());
+    QVERIFY(lister.next());
+    QVERIFY(!lister.endedWhole());
+    QVERIFY(!lister.next());
+    QVERIFY(lister.endedWhole());
+
+    lister.open(m_tree->path("listed"), true, true, false, false);
+    QVERIFY(lister.endedWhole());
+    QCOMPARE(lister.count(), 2);
 }
 
 void tst_directoryLister::sortByName_data()

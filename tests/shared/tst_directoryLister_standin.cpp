@@ -20,6 +20,7 @@ private slots:
     void linksReportedAsThemselves();
     void otherReparsePointsAreWhatTheyShow_data();
     void otherReparsePointsAreWhatTheyShow();
+    void listingThatBreaksOffDidNotEndWhole();
 };
 
 void tst_directoryLister_standin::cleanup()
@@ -132,6 +133,28 @@ void tst_directoryLister_standin::otherReparsePointsAreWhatTheyShow()
         QCOMPARE(bool(lister.attributes() & FILE_ATTRIBUTE_REPARSE_POINT), isDir);
         QVERIFY(!lister.isLink());
         QVERIFY(lister.isDir());
+    }
+}
+
+// A share that drops in the middle of a listing ends it as the end of the folder would; only
+// the listing can tell that the names it did not reach may still be there.
+void tst_directoryLister_standin::listingThatBreaksOffDidNotEndWhole()
+{
+    FileTree tree;
+    QVERIFY(tree.isValid());
+    QVERIFY(tree.makeFile("listed/a.txt"));
+    QVERIFY(tree.makeFile("listed/b.txt"));
+
+    for (bool collectFirst : { false, true }) {
+        zqFaults::failCall("FindNextFileW", u"listed", ERROR_BAD_NETPATH, 1);
+        CDirectoryLister lister;
+        lister.open(tree.path("listed"), true, collectFirst, false, false);
+        while (lister.next()) {}
+        QVERIFY(!lister.endedWhole());
+
+        lister.open(tree.path("listed"), true, collectFirst, false, false);
+        while (lister.next()) {}
+        QVERIFY(lister.endedWhole());
     }
 }
 
