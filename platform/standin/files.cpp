@@ -627,18 +627,28 @@ bool copyFile(const std::string &from, const std::string &to, const struct stat 
 }
 
 // The path mapping keeps each folder's names for its matching without regard to case; what the
-// stand-in itself creates is added there, so that the folder need not be read again.
-BOOL createdEntry(const std::string &hostPath, BOOL result)
+// stand-in itself creates is added there, so that the folder need not be read again. Only a name
+// the mapping found missing by the folder's current names is added; for any other, the names are
+// kept only while the folder is unchanged.
+void noteCreation(const Target &target)
+{
+    if (target.facts.state == ZqStandin::PathFacts::Missing)
+        ZqStandin::noteEntryCreated(target.path);
+    else
+        ZqStandin::confirmKeptNames(target.path);
+}
+
+BOOL createdEntry(const Target &target, BOOL result)
 {
     if (result)
-        ZqStandin::noteEntryCreated(hostPath);
+        noteCreation(target);
     return result;
 }
 
-HANDLE createdEntry(const std::string &hostPath, HANDLE result)
+HANDLE createdEntry(const Target &target, HANDLE result)
 {
     if (result != INVALID_HANDLE_VALUE)
-        ZqStandin::noteEntryCreated(hostPath);
+        noteCreation(target);
     return result;
 }
 
@@ -1538,6 +1548,7 @@ BOOL DeleteFileW(LPCWSTR fileName)
         if (const DWORD held = holdError(target.path, true))
             return fail(held);
     }
+    ZqStandin::confirmKeptNames(target.path);
     if (unlink(target.path.c_str()) != 0)
         return fail(errorFor(errno, target.path));
     ZqStandin::noteEntryRemoved(target.path);
@@ -1545,6 +1556,17 @@ BOOL DeleteFileW(LPCWSTR fileName)
 }
 
 namespace {
+
+// A new name found missing had its folder's kept names found current by this call.
+void confirmFoldersOfMove(const Target &source, const Target &target)
+{
+    const bool sameFolder = parentOf(source.path) == parentOf(target.path);
+    const bool targetFolderSeen = target.facts.state == PathFacts::Missing;
+    if (!(sameFolder && targetFolderSeen))
+        ZqStandin::confirmKeptNames(source.path);
+    if (!sameFolder && !targetFolderSeen)
+        ZqStandin::confirmKeptNames(target.path);
+}
 
 // MoveFileW is MoveFileExW with MOVEFILE_COPY_ALLOWED. probe: a descriptor of the file being
 // moved through which the holds of other handles can be asked, or -1.
@@ -1573,6 +1595,7 @@ BOOL moveEntry(const char *call, LPCWSTR existingFileName, LPCWSTR newFileName, 
         if (destination == source.path)
             return TRUE;
     }
+    confirmFoldersOfMove(source, target);
     const bool copyAllowed = (flags & MOVEFILE_COPY_ALLOWED) != 0;
     // A change of case renames the entry itself: there is nothing else to replace.
     const BOOL moved =
@@ -1644,8 +1667,7 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     } else if (errno != ENOENT) {
         return fail(statusError(errno, target));
     }
-    return createdEntry(target.path,
-                        copyFile(source.path, target.path, sourceStatus, failIfExists));
+    return createdEntry(target, copyFile(source.path, target.path, sourceStatus, failIfExists));
 }
 
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
@@ -1661,7 +1683,7 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES)
     if (target.facts.state == PathFacts::Exists)
         return fail(ERROR_ALREADY_EXISTS);
     if (mkdir(target.path.c_str(), 0777) == 0)
-        return createdEntry(target.path, TRUE);
+        return createdEntry(target, TRUE);
     switch (errno) {
     case EEXIST:
         return fail(ERROR_ALREADY_EXISTS);
@@ -1685,6 +1707,7 @@ BOOL RemoveDirectoryW(LPCWSTR pathName)
         return FALSE;
     if (!isFolderLike(target, status))
         return fail(ERROR_DIRECTORY);
+    ZqStandin::confirmKeptNames(target.path);
     const int result =
             S_ISLNK(status.st_mode) ? unlink(target.path.c_str()) : rmdir(target.path.c_str());
     if (result == 0) {
@@ -1730,7 +1753,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
             return failHandle(statusError(errno, target));
         if (creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING)
             return failHandle(statusError(ENOENT, target));
-        return createdEntry(target.path, createFile(fileName, target, request));
+        return createdEntry(target, createFile(fileName, target, request));
     }
     if (target.trailingSeparator && !S_ISDIR(status.st_mode))
         return failHandle(ERROR_INVALID_NAME);
@@ -1968,7 +1991,7 @@ errno_t _wfopen_s(FILE **stream, const WCHAR *fileName, const WCHAR *mode)
     if (!opened)
         return crtErrnoFor(GetLastError());
     if (openMode.creates())
-        createdEntry(target.path, TRUE);
+        createdEntry(target, TRUE);
     *stream = opened;
     return 0;
 }

@@ -868,6 +868,18 @@ void noteChanges(const std::string &folder, const std::string &removed, const st
 } // namespace
 } // namespace ZqStandin
 
+void ZqStandin::confirmKeptNames(const std::string &hostPath)
+{
+    const std::string folder = folderPart(hostPath);
+    std::lock_guard<std::mutex> lock(folderNamesMutex);
+    const auto kept = folderNamesCache.find(folder);
+    if (kept == folderNamesCache.end())
+        return;
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0 || !sameFolderVersion(kept->second, status))
+        folderNamesCache.erase(kept);
+}
+
 void ZqStandin::noteEntryCreated(const std::string &hostPath)
 {
     noteChanges(folderPart(hostPath), std::string(), namePart(hostPath));

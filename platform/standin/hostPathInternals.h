@@ -97,8 +97,15 @@ enum class PathLook { AsWritten, NewName };
 std::string hostPathWithFacts(const WCHAR *windowsPath, DWORD *error, PathFacts *facts,
                               PathLook look = PathLook::AsWritten);
 
+// Before the stand-in removes or renames an entry of a folder whose names the call has not found
+// current yet: one look at the folder, which forgets the kept names if another program changed it
+// since they were kept. The record takes the folder's time after the change as its own, which
+// would otherwise pass a name the other program added for one the kept names hold.
+void confirmKeptNames(const std::string &hostPath);
+
 // Tell the path mapping that the stand-in created (or renamed something to) hostPath, or removed
 // it, so that its record of that folder's names stays current without reading the folder again.
+// A creation is told only of a name the call found missing by the folder's current kept names.
 void noteEntryCreated(const std::string &hostPath);
 void noteEntryRemoved(const std::string &hostPath);
 // A rename: one look at the folder when both names lie in it.

@@ -781,3 +781,22 @@ ZQ_TEST(aNameTakenBehindTheKeptNamesIsNotOverwritten)
     CHECK_EQUAL(fileBytes(folder.path(ZQ_W("taken.txt"))), std::string("theirs"));
     CHECK_EQUAL(fileBytes(folder.path(ZQ_W("source.txt"))), std::string("source"));
 }
+
+// Another program makes a folder; then the stand-in changes something in the folder above, which
+// brings its kept names up to that folder's new time without the name the other program added.
+// A file is still made in the new folder, and its name is still found.
+ZQ_TEST(aFolderMadeElsewhereBeforeAChangeHereIsFound)
+{
+    ScratchFolder folder;
+    CHECK(folder.isValid());
+    CHECK(folder.makeFile(ZQ_W("mine.txt"), "mine"));
+    CHECK(!exists(folder.path(ZQ_W("sub\\new.txt")))); // the folder's names are read here
+    CHECK(mkdir((hostPathOf(folder.path()) + "/sub").c_str(), 0755) == 0);
+    CHECK(DeleteFileW(folder.path(ZQ_W("mine.txt")).c_str()));
+
+    const HANDLE created = CreateFileW(folder.path(ZQ_W("sub\\new.txt")).c_str(), GENERIC_WRITE, 0,
+                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(created != INVALID_HANDLE_VALUE);
+    CloseHandle(created);
+    CHECK(exists(folder.path(ZQ_W("SUB\\new.txt"))));
+}
