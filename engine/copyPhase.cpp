@@ -9,6 +9,7 @@
 #include "shared/crc32.h"
 #include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
+#include "shared/fileRenames.h"
 #include "shared/hostPaths.h"
 #include "shared/paths.h"
 #include "shared/systemLookups.h"
@@ -669,16 +670,21 @@ private:
         QString reason = copyWithRetry(source, written, copyPauseMs, &copied);
         if (!reason.isEmpty())
             return fail(copyFailureText(source, target, reason));
+        // The copy read back for its check is put in place through the same handle where it
+        // may be: on a share every further open is one more round trip.
+        zqFileOperations::ReadBackCopy readBack;
         quint32 crc = 0;
-        if (expectedCrc != 0 &&
-            (!fileCrc32(written, copied, &crc) || crc != static_cast<quint32>(expectedCrc))) {
+        if (expectedCrc != 0 && (!readBack.open(written) || !readBack.crc32(copied, &crc) ||
+                                 crc != static_cast<quint32>(expectedCrc))) {
+            readBack.close();
             deleteFile(written);
             return fail(QStringLiteral("Wrong CRC checksum for file\n '") + target +
                         QStringLiteral("' !\n File is corrupt, please re-download and/or "
                                        "reextract install package. \n Aborting!"));
         }
-        if (straight)
+        if (straight || (expectedCrc != 0 && readBack.replace(target)))
             return true;
+        readBack.close();
         reason = replaceChecked(written, target);
         if (!reason.isEmpty())
             return fail(copyFailureText(source, target, reason));

@@ -306,32 +306,14 @@ bool crc32OfFile(const QString &path, qint64 knownSize, quint32 *crc, QString *e
         setErrorText(errorText, openFailureText());
         return false;
     }
-
-    std::unique_ptr<char[]> block(new (std::nothrow) char[fileBlockSize]);
-    if (!block) {
-        setErrorText(errorText, QStringLiteral("No memory left."));
-        return false;
-    }
     const HANDLE file = zqFileOperations::openToRead(name);
     if (file == INVALID_HANDLE_VALUE) {
         setErrorText(errorText, openFailureText());
         return false;
     }
-
-    zqFileOperations::BlockReader reader(file, knownSize < 0 ? sizeOfOpenFile(file) : knownSize);
-    CCrc32 sum;
-    DWORD count = 0;
-    bool read = false;
-    while ((read = reader.read(block.get(), fileBlockSize, &count)) && count > 0)
-        sum.update(block.get(), static_cast<qint64>(count));
-    const QString failure = read ? QString() : readFailureText();
+    const bool summed = openFileCrc32(file, knownSize, crc, errorText);
     CloseHandle(file);
-
-    setErrorText(errorText, failure);
-    if (!failure.isEmpty())
-        return false;
-    *crc = sum.value();
-    return true;
+    return summed;
 }
 
 } // namespace
@@ -344,4 +326,26 @@ bool fileCrc32(const QString &path, quint32 *crc, QString *errorText)
 bool fileCrc32(const QString &path, qint64 size, quint32 *crc, QString *errorText)
 {
     return crc32OfFile(path, size, crc, errorText);
+}
+
+bool openFileCrc32(HANDLE file, qint64 size, quint32 *crc, QString *errorText)
+{
+    std::unique_ptr<char[]> block(new (std::nothrow) char[fileBlockSize]);
+    if (!block) {
+        setErrorText(errorText, QStringLiteral("No memory left."));
+        return false;
+    }
+    zqFileOperations::BlockReader reader(file, size < 0 ? sizeOfOpenFile(file) : size);
+    CCrc32 sum;
+    DWORD count = 0;
+    bool read = false;
+    while ((read = reader.read(block.get(), fileBlockSize, &count)) && count > 0)
+        sum.update(block.get(), static_cast<qint64>(count));
+    if (!read) {
+        setErrorText(errorText, readFailureText());
+        return false;
+    }
+    setErrorText(errorText, QString());
+    *crc = sum.value();
+    return true;
 }

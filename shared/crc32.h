@@ -2,6 +2,8 @@
 // 0xFFFFFFFF, final complement) with which package files are checked against "zqs.dat".
 #pragma once
 
+#include "platform/win32.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -31,6 +33,9 @@ bool fileCrc32(const QString &path, quint32 *crc, QString *errorText = nullptr);
 // The same for a file whose size is known to be size now, as one this program has just written:
 // the reading stops there without asking the file its size, unless a read shows that it changed.
 bool fileCrc32(const QString &path, qint64 size, quint32 *crc, QString *errorText = nullptr);
+// The same for a file open for reading, from the start, which stays open; a negative size is asked
+// of the file.
+bool openFileCrc32(HANDLE file, qint64 size, quint32 *crc, QString *errorText = nullptr);
 
 namespace zqCrc32 {
 

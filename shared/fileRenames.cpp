@@ -1,5 +1,6 @@
 #include "fileRenames.h"
 
+#include "crc32.h"
 #include "fileOperations.h"
 #include "paths.h"
 #include "platform/win32.h"
@@ -24,13 +25,13 @@ QString nativeFormOf(const WCHAR *windowsPath)
     return native;
 }
 
-// ReplaceIfExists stays false: a taken name is refused, never replaced.
-bool renameOpenFile(HANDLE file, const WCHAR *newWindowsPath)
+bool renameOpenFile(HANDLE file, const WCHAR *newWindowsPath, bool replace)
 {
     const QString name = nativeFormOf(newWindowsPath);
     const std::size_t nameBytes = static_cast<std::size_t>(name.size()) * sizeof(WCHAR);
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes, 0);
     auto *rename = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
+    rename->ReplaceIfExists = replace ? TRUE : FALSE;
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>(nameBytes);
     std::memcpy(rename->FileName, name.utf16(), nameBytes);
@@ -69,7 +70,8 @@ bool zqFileOperations::renameStamped(const QString &path, const QString &newPath
     }
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    if (!renameOpenFile(file, to)) {
+    // A taken name is refused, never replaced.
+    if (!renameOpenFile(file, to, false)) {
         closeKeepingError(file);
         return false;
     }
@@ -81,4 +83,47 @@ bool zqFileOperations::renameStamped(const QString &path, const QString &newPath
     CloseHandle(file);
     SetLastError(ERROR_SUCCESS);
     return true;
+}
+
+bool zqFileOperations::ReadBackCopy::open(const QString &copy)
+{
+    close();
+    CFixedStringW500 storage;
+    const WCHAR *name = win32Path(copy, storage);
+    if (!name)
+        return false;
+    // Another program that holds the copy against deletion keeps it from being renamed, not from
+    // being read: the replacement then goes by name, as it would have.
+    m_file = CreateFileW(name, GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_mayRename = m_file != INVALID_HANDLE_VALUE;
+    if (!m_mayRename)
+        m_file = openToRead(name);
+    return m_file != INVALID_HANDLE_VALUE;
+}
+
+bool zqFileOperations::ReadBackCopy::crc32(qint64 size, quint32 *crc)
+{
+    return m_file != INVALID_HANDLE_VALUE && openFileCrc32(m_file, size, crc);
+}
+
+bool zqFileOperations::ReadBackCopy::replace(const QString &target)
+{
+    CFixedStringW500 storage;
+    const WCHAR *to = win32Path(target, storage);
+    if (!to)
+        return false;
+    if (!m_mayRename) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return renameOpenFile(m_file, to, true);
+}
+
+void zqFileOperations::ReadBackCopy::close()
+{
+    if (m_file != INVALID_HANDLE_VALUE)
+        closeKeepingError(m_file);
+    m_file = INVALID_HANDLE_VALUE;
+    m_mayRename = false;
 }

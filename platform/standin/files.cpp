@@ -790,8 +790,8 @@ struct OpenFile
 {
     int fd = -1;
     bool pathOnly = false; // no data access was asked for
-    // The descriptor of a handle without data access that may delete a file is opened for reading
-    // where the host allows it, so that the holds of other handles can be asked through it.
+    // Whether the holds of other handles can be asked through fd (no O_PATH descriptor): a handle
+    // without data access that may delete a file is opened for reading where the host allows it.
     bool probesHolds = false;
     bool mayReadAttributes = false;
     bool mayWriteAttributes = false;
@@ -942,10 +942,11 @@ HANDLE openExistingFile(const WCHAR *windowsPath, const Target &target, const Op
     if (writes && isReadOnly(status.st_mode))
         return failHandle(ERROR_ACCESS_DENIED);
     const bool pathOnly = !request.hasDataAccess() && !request.truncates();
-    const bool probesHolds =
+    const bool readsToProbe =
             pathOnly && (request.access & (DELETE | GENERIC_ALL)) && S_ISREG(status.st_mode);
-    int fd = probesHolds ? open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
-                         : -1;
+    int fd = readsToProbe ? open(target.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+                          : -1;
+    const bool probesHolds = !pathOnly || fd >= 0;
     if (fd < 0)
         fd = pathOnly ? open(target.path.c_str(), O_PATH | O_CLOEXEC)
                       : openForData(target.path, writes, request.reads(),
@@ -975,7 +976,8 @@ HANDLE createFile(const WCHAR *windowsPath, const Target &target, const OpenRequ
     if (fd < 0)
         return failHandle(errorFor(errno, target.path));
     const bool held = request.hasDataAccess() && holdFile(fd, request.shareMode);
-    return registerHandle(windowsPath, fd, false, request, ERROR_SUCCESS, std::string(), held);
+    return registerHandle(windowsPath, fd, false, request, ERROR_SUCCESS, std::string(), held,
+                          true);
 }
 
 // FILETIME values that ask for no change: 0, and the all-ones forms that switch updates off and on.

@@ -42,6 +42,8 @@ private slots:
     void copyThatCannotBeReadBack();
     void failedCopyLeavesThePristineCopyOld_data();
     void failedCopyLeavesThePristineCopyOld();
+    void checkedCopyTakesThePlaceOfTheFileOneWayOrTheOther_data();
+    void checkedCopyTakesThePlaceOfTheFileOneWayOrTheOther();
     void copyBrokenOffKeepsTheInstalledProgram();
     void reparsePointsOfWindowsOwnAreUpdated_data();
     void reparsePointsOfWindowsOwnAreUpdated();
@@ -181,23 +183,27 @@ void tst_copyPhase_standin::copyThatCannotBeReadBack()
 // if a user had changed it.
 void tst_copyPhase_standin::failedCopyLeavesThePristineCopyOld_data()
 {
-    QTest::addColumn<QByteArray>("refusedCall");
+    QTest::addColumn<QByteArrayList>("refusedCalls");
     QTest::addColumn<QByteArray>("installedAfter");
 
-    QTest::newRow("copy beside the file refused") << QByteArray("CreateFileW") << QByteArray("old");
-    QTest::newRow("replacement refused") << QByteArray("MoveFileExW") << QByteArray("old");
+    QTest::newRow("copy beside the file refused")
+            << QByteArrayList{ "CreateFileW" } << QByteArray("old");
+    // Through the handle that read the copy back, and by name.
+    QTest::newRow("replacement refused")
+            << QByteArrayList{ "SetFileInformationByHandle", "MoveFileExW" } << QByteArray("old");
 }
 
 void tst_copyPhase_standin::failedCopyLeavesThePristineCopyOld()
 {
-    QFETCH(QByteArray, refusedCall);
+    QFETCH(QByteArrayList, refusedCalls);
     QFETCH(QByteArray, installedAfter);
     QVERIFY(m_tree->makeFile("root\\" + config, "old"));
     QVERIFY(m_tree->makeFile("root\\" + configTwin, "old"));
     m_package->copy("render_apps/_config/a.ini", "new");
     QVERIFY(readPackage());
 
-    zqFaults::failCall(refusedCall.constData(), u"_config\\a.ini.zqnew", ERROR_ACCESS_DENIED);
+    for (const QByteArray &call : qAsConst(refusedCalls))
+        zqFaults::failCall(call.constData(), u"_config\\a.ini.zqnew", ERROR_ACCESS_DENIED);
     QVERIFY(!copyPhase());
     QVERIFY(m_engine->errorText.startsWith(QStringLiteral("Unable to copy file\n '") +
                                            m_package->filePath("render_apps/_config/a.ini") +
@@ -217,6 +223,32 @@ void tst_copyPhase_standin::failedCopyLeavesThePristineCopyOld()
 
 // A copy that breaks off twice halfway ends the run; the installed program, renamed out of the
 // way first, comes back whole.
+// A copy read back for its checksum takes the installed file's place through the handle that read
+// it, and by name where that handle cannot rename it.
+void tst_copyPhase_standin::checkedCopyTakesThePlaceOfTheFileOneWayOrTheOther_data()
+{
+    QTest::addColumn<QByteArray>("refusedCall");
+
+    QTest::newRow("by name refused") << QByteArray("MoveFileExW");
+    QTest::newRow("through the handle refused") << QByteArray("SetFileInformationByHandle");
+}
+
+void tst_copyPhase_standin::checkedCopyTakesThePlaceOfTheFileOneWayOrTheOther()
+{
+    QFETCH(QByteArray, refusedCall);
+    QVERIFY(m_tree->makeFile("root\\" + config, "old"));
+    QVERIFY(m_tree->makeFile("root\\" + configTwin, "old"));
+    m_package->copy("render_apps/_config/a.ini", "new");
+    QVERIFY(readPackage());
+
+    zqFaults::failCall(refusedCall.constData(), u"_config\\a.ini.zqnew", ERROR_ACCESS_DENIED);
+    QVERIFY(copyPhase());
+    QCOMPARE(rootContents(config), QByteArray("new"));
+    QCOMPARE(rootContents(configTwin), QByteArray("new"));
+    QVERIFY(!m_tree->exists("root\\" + config + ".zqnew"));
+    QVERIFY(!m_tree->exists("root\\" + configTwin + ".zqnew"));
+}
+
 void tst_copyPhase_standin::copyBrokenOffKeepsTheInstalledProgram()
 {
     QVERIFY(m_tree->makeFile("root\\bin\\win64\\tool.exe", "old tool"));
