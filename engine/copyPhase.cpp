@@ -16,7 +16,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 
@@ -627,12 +626,7 @@ private:
             return zqFolderNames::Entry::Absent;
         if (!m_knownFolders.contains(folder))
             return zqFolderNames::Entry::Unknown;
-        auto listing = m_listings.find(folder);
-        if (listing == m_listings.end()) {
-            listing = m_listings.insert(folder, zqFolderNames());
-            listing->list(folder);
-        }
-        return listing->entry(path.mid(path.lastIndexOf(separator) + 1));
+        return m_listings.of(folder).entry(path.mid(path.lastIndexOf(separator) + 1));
     }
 
     void noteMadeFolder(const QString &folder) { m_madeFolders.insert(folderKey(folder)); }
@@ -703,7 +697,7 @@ private:
     // The folders this phase made, the listings of those it found, and the names in the root that
     // the files it handled may have written (case-folded, as Windows compares names).
     QSet<QString> m_madeFolders;
-    QHash<QString, zqFolderNames> m_listings;
+    zqFolderListings m_listings;
     QSet<QString> m_handledNames;
 };
 

@@ -55,3 +55,13 @@ zqFolderNames::Entry zqFolderNames::entry(const QString &name) const
         return Entry::Unknown;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Entry::Folder : Entry::File;
 }
+
+const zqFolderNames &zqFolderListings::of(const QString &folder)
+{
+    auto listing = m_listings.find(folder);
+    if (listing == m_listings.end()) {
+        listing = m_listings.insert(folder, zqFolderNames());
+        listing->list(folder);
+    }
+    return *listing;
+}

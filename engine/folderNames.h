@@ -28,3 +28,13 @@ private:
     // Case-folded names; INVALID_FILE_ATTRIBUTES stands for two entries of one name.
     QHash<QString, DWORD> m_entries;
 };
+
+// The listings of folders, each taken once, when a name in it is first asked about.
+class zqFolderListings
+{
+public:
+    const zqFolderNames &of(const QString &folder);
+
+private:
+    QHash<QString, zqFolderNames> m_listings;
+};

@@ -199,31 +199,18 @@ bool refuseUnreadableFile(zqSetupConsole &engine, const zqFileEntry &entry)
     return false;
 }
 
-// The package's folders, each listed once as the list first names a file in it.
-using PackageListings = QHash<QString, zqFolderNames>;
-
-const zqFolderNames &listingOf(PackageListings &listings, const QString &folder)
-{
-    auto listing = listings.find(folder);
-    if (listing == listings.end()) {
-        listing = listings.insert(folder, zqFolderNames());
-        listing->list(folder);
-    }
-    return *listing;
-}
-
 // Whether the package has an entry of the path's name, as far as the listing of its folder tells.
-zqFolderNames::Entry listedEntry(PackageListings &listings, const QString &windowsPath)
+zqFolderNames::Entry listedEntry(zqFolderListings &listings, const QString &windowsPath)
 {
     const int nameAt = windowsPath.lastIndexOf(QLatin1Char('\\')) + 1;
-    return listingOf(listings, windowsPath.left(nameAt)).entry(windowsPath.mid(nameAt));
+    return listings.of(windowsPath.left(nameAt)).entry(windowsPath.mid(nameAt));
 }
 
 // The package must hold every file of its list, each one intact. A file to be checksummed is
 // opened at once: only one that does not open is asked whether it is there at all. Any other
 // file is answered by the listing of its folder where that can answer, so that a folder costs
 // one look rather than each of its files.
-bool checkPackageFile(zqSetupConsole &engine, const zqFileEntry &entry, PackageListings &listings)
+bool checkPackageFile(zqSetupConsole &engine, const zqFileEntry &entry, zqFolderListings &listings)
 {
     const QString windowsPath = packageFilePath(engine, entry);
     const QString path = hostPath(windowsPath);
@@ -260,7 +247,7 @@ bool refuseUnsafePath(zqSetupConsole &engine, const zqPackageLine &line)
     return true;
 }
 
-bool applyCopyLine(zqSetupConsole &engine, const zqPackageLine &line, PackageListings &listings)
+bool applyCopyLine(zqSetupConsole &engine, const zqPackageLine &line, zqFolderListings &listings)
 {
     if (refuseUnsafePath(engine, line))
         return false;
@@ -269,7 +256,7 @@ bool applyCopyLine(zqSetupConsole &engine, const zqPackageLine &line, PackageLis
     return line.entry.isFolder || checkPackageFile(engine, line.entry, listings);
 }
 
-bool applyLine(zqSetupConsole &engine, const zqPackageLine &line, PackageListings &listings)
+bool applyLine(zqSetupConsole &engine, const zqPackageLine &line, zqFolderListings &listings)
 {
     switch (line.kind) {
     case zqPackageLine::Ignored:
@@ -415,7 +402,7 @@ bool zqSetupConsole::readPackageList(const char *programPath)
 
     // Every line read holds at least its line end; an empty answer is the end or a read error,
     // and either ends the list.
-    PackageListings listings;
+    zqFolderListings listings;
     for (QByteArray line = list.readLine(); !line.isEmpty(); line = list.readLine()) {
         if (!applyLine(*this, parsePackageLine(line), listings))
             return false;

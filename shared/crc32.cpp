@@ -296,8 +296,15 @@ qint64 sizeOfOpenFile(HANDLE file)
     return GetFileSizeEx(file, &size) ? size.QuadPart : -1;
 }
 
-// A negative knownSize: the file is asked for its size once it is open.
-bool crc32OfFile(const QString &path, qint64 knownSize, quint32 *crc, QString *errorText)
+} // namespace
+
+bool fileCrc32(const QString &path, quint32 *crc, QString *errorText)
+{
+    return fileCrc32(path, -1, crc, errorText);
+}
+
+// A negative size: the file is asked for its size once it is open.
+bool fileCrc32(const QString &path, qint64 size, quint32 *crc, QString *errorText)
 {
     // A path too long for the wide form is refused (error 206), never cut into another file's.
     CFixedStringW500 storage;
@@ -311,21 +318,9 @@ bool crc32OfFile(const QString &path, qint64 knownSize, quint32 *crc, QString *e
         setErrorText(errorText, openFailureText());
         return false;
     }
-    const bool summed = openFileCrc32(file, knownSize, crc, errorText);
+    const bool summed = openFileCrc32(file, size, crc, errorText);
     CloseHandle(file);
     return summed;
-}
-
-} // namespace
-
-bool fileCrc32(const QString &path, quint32 *crc, QString *errorText)
-{
-    return crc32OfFile(path, -1, crc, errorText);
-}
-
-bool fileCrc32(const QString &path, qint64 size, quint32 *crc, QString *errorText)
-{
-    return crc32OfFile(path, size, crc, errorText);
 }
 
 bool openFileCrc32(HANDLE file, qint64 size, quint32 *crc, QString *errorText)

@@ -32,6 +32,7 @@ private:
 bool fileCrc32(const QString &path, quint32 *crc, QString *errorText = nullptr);
 // The same for a file whose size is known to be size now, as one this program has just written:
 // the reading stops there without asking the file its size, unless a read shows that it changed.
+// A negative size is none known.
 bool fileCrc32(const QString &path, qint64 size, quint32 *crc, QString *errorText = nullptr);
 // The same for a file open for reading, from the start, which stays open; a negative size is asked
 // of the file.

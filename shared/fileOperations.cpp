@@ -96,13 +96,6 @@ bool reportAbsent(CTimeValue *time, qint64 *size)
     return false;
 }
 
-void closeHandleKeepingError(HANDLE handle)
-{
-    const DWORD error = GetLastError();
-    CloseHandle(handle);
-    SetLastError(error);
-}
-
 QString withWindowsError(const char *text, DWORD code)
 {
     return QLatin1String(text) + errorTextW(static_cast<int>(code)).toQString() + QLatin1Char('.');
@@ -268,6 +261,20 @@ bool BlockReader::read(char *buffer, DWORD capacity, DWORD *count)
     return true;
 }
 
+void closeHandleKeepingError(HANDLE handle)
+{
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    SetLastError(error);
+}
+
+bool setHandleTimes(HANDLE file, const CTimeValue &time)
+{
+    FILETIME fileTime = {};
+    secondsToFileTime(static_cast<quint32>(time.seconds), fileTime);
+    return SetFileTime(file, &fileTime, &fileTime, &fileTime) != FALSE;
+}
+
 HANDLE openToRead(const WCHAR *path)
 {
     return CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -373,7 +380,7 @@ bool fileInfoW(const CFixedStringW500 &path, CTimeValue *time, qint64 *size)
     if (size) {
         LARGE_INTEGER fileSize = {};
         if (!GetFileSizeEx(file, &fileSize)) {
-            closeHandleKeepingError(file);
+            zqFileOperations::closeHandleKeepingError(file);
             return false;
         }
         *size = fileSize.QuadPart;
@@ -399,14 +406,21 @@ QString deleteFile(const QString &path)
     const DWORD attributes = GetFileAttributesW(windowsPath);
     if (!isFile(attributes))
         return QString();
+    return zqFileOperations::deleteSeenFile(windowsPath, attributes,
+                                            zqFileOperations::isLinkPath(windowsPath, attributes));
+}
+
+QString zqFileOperations::deleteSeenFile(const WCHAR *windowsPath, DWORD attributes, bool isLink)
+{
     // Read-only, hidden and system files refuse deletion until their attributes are cleared. A
     // link's are left alone: clearing them would reach through it to what it leads to.
-    if (!zqFileOperations::isLinkPath(windowsPath, attributes))
+    const DWORD refusing = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if ((attributes & refusing) && !isLink)
         SetFileAttributesW(windowsPath, FILE_ATTRIBUTE_NORMAL);
     if (DeleteFileW(windowsPath))
         return QString();
     const DWORD code = GetLastError();
-    // Gone between the test and the deletion: what was wanted has happened.
+    // Gone between the look and the deletion: what was wanted has happened.
     if (code == ERROR_FILE_NOT_FOUND)
         return QString();
     return withWindowsError("Unable to delete file; ", code);
@@ -495,10 +509,6 @@ bool createDir(const QString &path)
 
 bool setFileTimes(const QString &path, const CTimeValue *time)
 {
-    const CTimeValue when = time ? *time : CTimeValue(true);
-    FILETIME fileTime = {};
-    secondsToFileTime(static_cast<quint32>(when.seconds), fileTime);
-
     CFixedStringW500 storage;
     const WCHAR *windowsPath = win32Path(path, storage);
     if (!windowsPath)
@@ -510,19 +520,20 @@ bool setFileTimes(const QString &path, const CTimeValue *time)
                                     FILE_FLAG_NO_BUFFERING | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    const bool set = SetFileTime(file, &fileTime, &fileTime, &fileTime);
-    closeHandleKeepingError(file);
+    const bool set = zqFileOperations::setHandleTimes(file, time ? *time : CTimeValue(true));
+    zqFileOperations::closeHandleKeepingError(file);
     return set;
 }
 
 namespace {
 
 // As the run-time library opens a file to write: nobody else may open it meanwhile. GENERIC_WRITE
-// lets the copy's times be set before the handle closes.
-HANDLE openToWrite(const WCHAR *path, DWORD disposition, DWORD flags = 0)
+// lets the copy's times be set before the handle closes. A link of the name is taken as itself,
+// so the file is never made where it leads, outside the root perhaps.
+HANDLE createToWrite(const WCHAR *path, DWORD disposition)
 {
-    return CreateFileW(path, GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags,
-                       nullptr);
+    return CreateFileW(path, GENERIC_WRITE, 0, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
 // What keeps a new file from being made where another entry has the name (a read-only file
@@ -534,23 +545,20 @@ bool nameIsTaken(DWORD error)
 }
 
 // Nothing is there in the common case, a target made new needs no look first. Something that is
-// there is deleted as ever and the file made in its place. A link is taken as itself: Windows
-// would make a new file where a link whose file is gone leads, outside the root perhaps.
+// there is deleted as ever and the file made in its place; a link that takes the name meanwhile
+// is met as itself there too.
 HANDLE openCopyTarget(const QString &target, const WCHAR *to, QString *error)
 {
-    const HANDLE created = openToWrite(to, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
-    if (created != INVALID_HANDLE_VALUE || !nameIsTaken(GetLastError())) {
-        if (created == INVALID_HANDLE_VALUE)
-            *error = withWindowsError("Unable to open output file: ", GetLastError());
-        return created;
+    HANDLE created = createToWrite(to, CREATE_NEW);
+    if (created == INVALID_HANDLE_VALUE && nameIsTaken(GetLastError())) {
+        *error = deleteFile(target);
+        if (!error->isEmpty())
+            return INVALID_HANDLE_VALUE;
+        created = createToWrite(to, CREATE_ALWAYS);
     }
-    *error = deleteFile(target);
-    if (!error->isEmpty())
-        return INVALID_HANDLE_VALUE;
-    const HANDLE replaced = openToWrite(to, CREATE_ALWAYS);
-    if (replaced == INVALID_HANDLE_VALUE)
+    if (created == INVALID_HANDLE_VALUE)
         *error = withWindowsError("Unable to open output file: ", GetLastError());
-    return replaced;
+    return created;
 }
 
 // A source that cannot be opened is reported missing where no file has its name (a folder may),
@@ -574,15 +582,6 @@ bool sourceTimeAndSize(HANDLE source, CTimeValue *time, qint64 *size)
         return false;
     *size = fileSize.QuadPart;
     return true;
-}
-
-// On the open handle, before it closes: a second open of the copy would cost another round trip.
-// The result counts for nothing, as a copy without its time is a copy all the same.
-void giveSourceTime(HANDLE target, const CTimeValue &time)
-{
-    FILETIME fileTime = {};
-    secondsToFileTime(static_cast<quint32>(time.seconds), fileTime);
-    SetFileTime(target, &fileTime, &fileTime, &fileTime);
 }
 
 } // namespace
@@ -623,8 +622,10 @@ QString copyFile(const QString &source, const QString &target, int pauseMs, qint
     bool paused = false;
     DWORD failure = copyBlocks(handles, sourceSize, buffer, pauseMs, &paused, copied);
     handles.closeSource();
+    // On the open handle, before it closes: a second open of the copy would cost another round
+    // trip. The result counts for nothing, as a copy without its time is a copy all the same.
     if (!failure)
-        giveSourceTime(handles.target, sourceTime);
+        zqFileOperations::setHandleTimes(handles.target, sourceTime);
     if (!failure && !handles.closeTarget())
         failure = GetLastError();
     if (failure) {
@@ -658,7 +659,7 @@ bool fileIdentity(const QString &path, FileIdentity *identity)
         return false;
     BY_HANDLE_FILE_INFORMATION information = {};
     const bool known = GetFileInformationByHandle(file, &information) != FALSE;
-    closeHandleKeepingError(file);
+    zqFileOperations::closeHandleKeepingError(file);
     if (!known)
         return false;
     identity->volumeSerialNumber = information.dwVolumeSerialNumber;

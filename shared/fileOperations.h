@@ -82,6 +82,16 @@ bool toWholeLongPath(CFixedStringW500 &path);
 // Opens a file to read as the run-time library does: others may read it meanwhile, not write it.
 HANDLE openToRead(const WCHAR *path);
 
+// deleteFile for a file whose attributes a look or a listing has just told, and whether it is a
+// link: no further look before the deletion.
+QString deleteSeenFile(const WCHAR *windowsPath, DWORD attributes, bool isLink);
+
+// Closes a handle without losing the last error of what failed before.
+void closeHandleKeepingError(HANDLE handle);
+
+// Gives the open file time as its creation, access and write time.
+bool setHandleTimes(HANDLE file, const CTimeValue &time);
+
 // Reads an open file block by block to its end. The size the file had when it was opened ends the
 // reading without one more read to find the end. A read that comes short before that size, or one
 // that goes on past it (a file that shrank or grew meanwhile), is followed by more until one finds

@@ -39,13 +39,6 @@ bool renameOpenFile(HANDLE file, const WCHAR *newWindowsPath, bool replace)
                                       static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
-void closeKeepingError(HANDLE file)
-{
-    const DWORD error = GetLastError();
-    CloseHandle(file);
-    SetLastError(error);
-}
-
 } // namespace
 
 bool zqFileOperations::renameStamped(const QString &path, const QString &newPath,
@@ -72,14 +65,11 @@ bool zqFileOperations::renameStamped(const QString &path, const QString &newPath
         return false;
     // A taken name is refused, never replaced.
     if (!renameOpenFile(file, to, false)) {
-        closeKeepingError(file);
+        closeHandleKeepingError(file);
         return false;
     }
-    if (mayStamp) {
-        FILETIME fileTime = {};
-        secondsToFileTime(static_cast<quint32>(time.seconds), fileTime);
-        SetFileTime(file, &fileTime, &fileTime, &fileTime);
-    }
+    if (mayStamp)
+        setHandleTimes(file, time);
     CloseHandle(file);
     SetLastError(ERROR_SUCCESS);
     return true;
@@ -123,7 +113,7 @@ bool zqFileOperations::ReadBackCopy::replace(const QString &target)
 void zqFileOperations::ReadBackCopy::close()
 {
     if (m_file != INVALID_HANDLE_VALUE)
-        closeKeepingError(m_file);
+        closeHandleKeepingError(m_file);
     m_file = INVALID_HANDLE_VALUE;
     m_mayRename = false;
 }

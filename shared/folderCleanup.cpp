@@ -79,17 +79,12 @@ bool callOnEntry(const CDirectoryLister &entry, Call call)
     return windowsPath && call(windowsPath);
 }
 
-// The listing has told the file's attributes: the deletion does not ask for them again, and clears
-// them only where they would refuse it (read-only, hidden and system files). A file gone since the
-// listing is as good as deleted.
+// The listing has told the file's attributes: the deletion does not ask for them again.
 bool deleteListedFile(const CDirectoryLister &entry)
 {
     return callOnEntry(entry, [&entry](const WCHAR *windowsPath) {
-        const DWORD refusing =
-                FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-        if (entry.attributes() & refusing)
-            SetFileAttributesW(windowsPath, FILE_ATTRIBUTE_NORMAL);
-        return DeleteFileW(windowsPath) || GetLastError() == ERROR_FILE_NOT_FOUND;
+        return zqFileOperations::deleteSeenFile(windowsPath, entry.attributes(), entry.isLink())
+                .isEmpty();
     });
 }
 
