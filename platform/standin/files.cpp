@@ -1932,6 +1932,20 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERL
     return TRUE;
 }
 
+BOOL FlushFileBuffers(HANDLE file)
+{
+    OpenFile open;
+    if (!findOpenFile("FlushFileBuffers", file, &open))
+        return FALSE;
+    if (!open.mayWriteData)
+        return fail(ERROR_ACCESS_DENIED);
+    int result = 0;
+    do {
+        result = ::fsync(open.fd);
+    } while (result < 0 && errno == EINTR);
+    return result == 0 ? TRUE : fail(zqWin32ErrorFromErrno(errno));
+}
+
 int ZqStandin::openFileDescriptor(const char *call, HANDLE handle)
 {
     OpenFile open;

@@ -110,6 +110,11 @@ typedef OVERLAPPED *LPOVERLAPPED;
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED overlapped);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERLAPPED overlapped);
 
+// Stores what was written through the handle on the disk (fsync). Needs write data access, else
+// ERROR_ACCESS_DENIED, as on Windows. The fault seam's call rules name it "FlushFileBuffers", so a
+// test can play a file server that fails to store data it had taken.
+BOOL FlushFileBuffers(HANDLE file);
+
 BOOL GetFileTime(HANDLE file, LPFILETIME creationTime, LPFILETIME lastAccessTime,
                  LPFILETIME lastWriteTime);
 

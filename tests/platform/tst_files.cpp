@@ -367,6 +367,30 @@ ZQ_TEST(handlesReadAndWriteTheirData)
                 ERROR_INVALID_HANDLE);
 }
 
+// A written file is stored before its handle closes only through a flush, which Windows allows
+// only to a handle that may write.
+ZQ_TEST(flushNeedsAHandleThatMayWrite)
+{
+    ScratchFolder scratch;
+    const WideString path = scratch.path(ZQ_W("flushed.bin"));
+    const std::string data = "stored";
+    DWORD count = 0;
+
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(file != INVALID_HANDLE_VALUE);
+    CHECK(WriteFile(file, data.data(), DWORD(data.size()), &count, nullptr));
+    CHECK(FlushFileBuffers(file));
+    CHECK(CloseHandle(file));
+
+    file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(file != INVALID_HANDLE_VALUE);
+    CHECK_EQUAL(failureOf(FlushFileBuffers(file)), ERROR_ACCESS_DENIED);
+    CHECK(CloseHandle(file));
+    CHECK_EQUAL(failureOf(FlushFileBuffers(file)), ERROR_INVALID_HANDLE);
+}
+
 namespace {
 
 long long sizeThrough(HANDLE file)
