@@ -5,9 +5,12 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-bash tools/install-deps.sh
+echo "== Installing what the example needs (the first time this takes a few minutes)"
+bash tools/install-deps.sh --example
+echo "== Building zqSetup and the stand-in farm server in build/ (a few minutes the first time)"
 cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)" --target zqSetup farmServer >/dev/null
+echo
 
 demo=${ZQ_DEMO_FOLDER:-/tmp/zq-demo}
 share='\\demo\vantoq'
