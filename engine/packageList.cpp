@@ -3,6 +3,7 @@
 #include "folderNames.h"
 #include "packageListParser.h"
 #include "programFolderLookup.h"
+#include "windowsNames.h"
 
 #include "shared/crc32.h"
 #include "shared/fileOperations.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -67,17 +69,19 @@ QString valueOfLine(const QString &text)
     return equals < 0 ? text : text.mid(equals + 1).trimmed();
 }
 
-// A CRC-32 with its top bit set is only checked when written as its negative 32-bit value; a
-// value beyond the signed range, like text that is no number, asks for no check.
-int checksumOf(const QString &text)
+// A CRC-32 is written as a signed 32-bit number, one with its top bit set as its negative value;
+// written without a sign, such a CRC-32 is taken as its bits. Any other text is no checksum at all:
+// read as 0, it would turn the check off unnoticed.
+bool readChecksum(const QString &text, int *crc32)
 {
     bool isNumber = false;
     const qlonglong value = text.toLongLong(&isNumber, 16);
     if (!isNumber || value < std::numeric_limits<qint32>::min() ||
-        value > std::numeric_limits<qint32>::max()) {
-        return 0;
+        value > std::numeric_limits<quint32>::max()) {
+        return false;
     }
-    return static_cast<int>(value);
+    *crc32 = static_cast<int>(static_cast<quint32>(value));
+    return true;
 }
 
 void splitEntry(zqPackageLine *line)
@@ -92,7 +96,8 @@ void splitEntry(zqPackageLine *line)
                 line->kind == zqPackageLine::Copy ? rest.indexOf(QLatin1Char(';')) : -1;
         if (checksumStart > 0) {
             path = rest.left(checksumStart).trimmed();
-            line->entry.crc32 = checksumOf(rest.mid(checksumStart + 1).trimmed());
+            line->crcIsValid =
+                    readChecksum(rest.mid(checksumStart + 1).trimmed(), &line->entry.crc32);
         } else {
             path = rest.trimmed();
         }
@@ -247,9 +252,24 @@ bool refuseUnsafePath(zqSetupConsole &engine, const zqPackageLine &line)
     return true;
 }
 
+QString brokenListText(const QString &problem)
+{
+    return problem + QStringLiteral(", please re-download and/or re-extract!\n\n");
+}
+
+bool refuseInvalidChecksum(zqSetupConsole &engine, const zqPackageLine &line)
+{
+    if (line.crcIsValid)
+        return false;
+    engine.errorText =
+            brokenListText(QStringLiteral("Invalid CRC checksum in config file zqs.dat")) +
+            QStringLiteral("File: ") + line.entry.path;
+    return true;
+}
+
 bool applyCopyLine(zqSetupConsole &engine, const zqPackageLine &line, zqFolderListings &listings)
 {
-    if (refuseUnsafePath(engine, line))
+    if (refuseUnsafePath(engine, line) || refuseInvalidChecksum(engine, line))
         return false;
     notePackageContent(engine, line.writtenPath);
     engine.copyList.append(line.entry);
@@ -282,6 +302,60 @@ bool applyLine(zqSetupConsole &engine, const zqPackageLine &line, zqFolderListin
         return applyCopyLine(engine, line, listings);
     }
     return true;
+}
+
+// A list cut short, saved in another encoding or overwritten reads as a fresh install of nothing,
+// and a fresh install empties the root first: a list must name at least one file to copy and say
+// whether it is an update.
+bool refuseIncompleteList(zqSetupConsole &engine, bool hasUpdateKey, const QString &path)
+{
+    const bool hasFileToCopy =
+            std::any_of(engine.copyList.cbegin(), engine.copyList.cend(),
+                        [](const zqFileEntry &entry) { return !entry.isFolder; });
+    if (!hasFileToCopy) {
+        engine.errorText = brokenListText(QStringLiteral("Config file zqs.dat lists no file to "
+                                                         "copy")) +
+                           path;
+        return true;
+    }
+    if (!hasUpdateKey) {
+        engine.errorText =
+                brokenListText(QStringLiteral("Config file zqs.dat lacks the key Update")) + path;
+        return true;
+    }
+    return false;
+}
+
+enum class LineRead { Line, End, TooLong };
+
+// One line of the list, its line end included, read in pieces so that a line beyond the limit is
+// never held whole: End at the end of the file (or when it cannot be read further).
+LineRead readListLine(QIODevice &list, QByteArray *line)
+{
+    char piece[16 * 1024];
+    line->clear();
+    for (;;) {
+        const qint64 count = list.readLine(piece, sizeof piece);
+        if (count <= 0)
+            return line->isEmpty() ? LineRead::End : LineRead::Line;
+        line->append(piece, static_cast<int>(count));
+        const bool ended = line->endsWith('\n');
+        if (line->size() - (ended ? 1 : 0) > zqPackageListLimits::longestLine)
+            return LineRead::TooLong;
+        if (ended)
+            return LineRead::Line;
+    }
+}
+
+bool refuseLongLine(zqSetupConsole &engine, qint64 lineNumber, const QString &path)
+{
+    const int mebibytes = zqPackageListLimits::longestLine >> 20;
+    engine.errorText = brokenListText(QStringLiteral("Line %1 of config file zqs.dat is longer "
+                                                     "than %2 MiB")
+                                              .arg(lineNumber)
+                                              .arg(mebibytes)) +
+                       path;
+    return false;
 }
 
 bool readMacFileList(zqSetupConsole &engine)
@@ -325,15 +399,6 @@ zqPackageLine parsePackageLine(const QByteArray &bytes)
     return line;
 }
 
-static bool onlyDotsAndBlanks(const QString &name)
-{
-    for (const QChar c : name) {
-        if (c != QLatin1Char('.') && c != QLatin1Char(' '))
-            return false;
-    }
-    return true;
-}
-
 bool isSafePackagePath(const QString &path)
 {
     if (path.isEmpty() || path.startsWith(QLatin1Char('\\')) || path.startsWith(QLatin1Char('/')) ||
@@ -341,13 +406,13 @@ bool isSafePackagePath(const QString &path)
         return false;
     }
     // Windows drops trailing dots and blanks from a name, so ". " or ".. " would still mean the
-    // folder itself or its parent: a name of dots and blanks alone is refused.
-    const QStringList components = toWindowsSeparators(path).split(QLatin1Char('\\'));
-    for (const QString &component : components) {
-        if (component.contains(QLatin1Char('.')) && onlyDotsAndBlanks(component))
+    // folder itself or its parent, and "a." another entry than the one listed.
+    const QString windowsPath = toWindowsSeparators(path);
+    for (const QString &name : windowsPath.split(QLatin1Char('\\'))) {
+        if (!zqWindowsNames::isCreatableName(name))
             return false;
     }
-    return true;
+    return zqWindowsNames::isReachableBelowAnyRoot(windowsPath);
 }
 
 QList<QByteArray> parseMacFileList(const QByteArray &bytes)
@@ -400,13 +465,22 @@ bool zqSetupConsole::readPackageList(const char *programPath)
     resetPackageState(*this);
     readEnvPluginPatterns();
 
-    // Every line read holds at least its line end; an empty answer is the end or a read error,
-    // and either ends the list.
     zqFolderListings listings;
-    for (QByteArray line = list.readLine(); !line.isEmpty(); line = list.readLine()) {
-        if (!applyLine(*this, parsePackageLine(line), listings))
+    bool hasUpdateKey = false;
+    QByteArray text;
+    for (qint64 lineNumber = 1;; ++lineNumber) {
+        const LineRead read = readListLine(list, &text);
+        if (read == LineRead::End)
+            break;
+        if (read == LineRead::TooLong)
+            return refuseLongLine(*this, lineNumber, path);
+        const zqPackageLine line = parsePackageLine(text);
+        hasUpdateKey = hasUpdateKey || line.kind == zqPackageLine::Update;
+        if (!applyLine(*this, line, listings))
             return false;
     }
     list.close();
+    if (refuseIncompleteList(*this, hasUpdateKey, path))
+        return false;
     return readMacFileList(*this);
 }

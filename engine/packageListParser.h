@@ -10,6 +10,11 @@
 #include <QString>
 #include <QStringList>
 
+namespace zqPackageListLimits {
+// Far beyond any line a package holds: a longer one is a broken list, and it is never read whole.
+constexpr int longestLine = 16 * 1024 * 1024;
+} // namespace zqPackageListLimits
+
 // One line of "zqs.dat" as the reader understands it.
 struct zqPackageLine
 {
@@ -22,13 +27,15 @@ struct zqPackageLine
     QString writtenPath;     // Delete, Copy: the path as written, '/' separators kept
     zqFileEntry entry;       // Delete, Copy: '\' separators
     bool pathIsSafe = true;  // Delete, Copy: false for a path that could leave the root
+    bool crcIsValid = true;  // Copy: false for a checksum that is no 32-bit hexadecimal number
 };
 
 // One line of "zqs.dat" as read from the file, its line end included or not.
 zqPackageLine parsePackageLine(const QByteArray &line);
 
-// Whether a "Copy" or "Delete" path stays inside the folder it is joined to: not empty, not
-// absolute, no ':' and no "." or ".." component ('/' and '\' both separate).
+// Whether a "Copy" or "Delete" path stays inside the folder it is joined to and names what Windows
+// can create there: not empty, not absolute, no ':', no "." or ".." component ('/' and '\' both
+// separate), every name one that Windows can create, and short enough for the long-path rule.
 bool isSafePackagePath(const QString &path);
 
 // The bytes of "zqs_mac.dat" as read in text mode: one trimmed piece per "\n", empty ones kept.

@@ -9,7 +9,8 @@ bool sameLine(const zqPackageLine &a, const zqPackageLine &b)
     return a.kind == b.kind && a.text == b.text && a.value == b.value &&
            a.switchedOn == b.switchedOn && a.writtenPath == b.writtenPath &&
            a.entry.path == b.entry.path && a.entry.isFolder == b.entry.isFolder &&
-           a.entry.crc32 == b.entry.crc32 && a.pathIsSafe == b.pathIsSafe;
+           a.entry.crc32 == b.entry.crc32 && a.pathIsSafe == b.pathIsSafe &&
+           a.crcIsValid == b.crcIsValid;
 }
 
 // A safe path, joined to a folder, names something inside it.
@@ -20,6 +21,22 @@ bool staysInside(const QString &path)
         return false;
     const QStringList parts = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split('/');
     return !parts.contains(QStringLiteral("..")) && !parts.contains(QStringLiteral("."));
+}
+
+// A safe path holds no character that Windows refuses in a name, and no name that Windows would
+// shorten by its final dots or blanks.
+bool windowsCanCreate(const QString &path)
+{
+    for (const QChar c : path) {
+        if (c.unicode() < 32 || QStringLiteral("<>\"|?*").contains(c))
+            return false;
+    }
+    for (const QString &name :
+         QString(path).replace(QLatin1Char('\\'), QLatin1Char('/')).split('/')) {
+        if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -47,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     "the line's safety is its path's");
         requireRule(!parsed.pathIsSafe || staysInside(parsed.writtenPath),
                     "a safe path stays inside the folder it is joined to");
+        requireRule(!parsed.pathIsSafe || windowsCanCreate(parsed.writtenPath),
+                    "a safe path names what Windows can create");
+        requireRule(parsed.crcIsValid || parsed.entry.crc32 == 0,
+                    "an invalid checksum is no checksum");
     }
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 // A package of one file, "files/a.txt" holding "a", whose CRC-32 E8B7BE43 the seeds give as
@@ -53,7 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     "Delete entries have '\\' paths and no checksum");
     for (const zqFileEntry &entry : qAsConst(engine.copyList))
         requireRule(!entry.path.contains(QLatin1Char('/')), "Copy entries have '\\' paths");
-    if (read)
+    if (read) {
         requireRule(!engine.macFileList.isEmpty(), "a package that is read has its Mac list");
+        requireRule(std::any_of(engine.copyList.cbegin(), engine.copyList.cend(),
+                                [](const zqFileEntry &entry) { return !entry.isFolder; }),
+                    "a package that is read has a file to copy");
+    }
     return 0;
 }

@@ -89,6 +89,8 @@ private slots:
     void exampleUpdate();
     void simulatedUpdateChangesOnlyFoldersCommandAndReport();
     void reinstallMovesUnlistedConfigurationAside();
+    void brokenListLeavesTheRootAlone_data();
+    void brokenListLeavesTheRootAlone();
 
 private:
     // The example package in the form asked for; Network forms on the share.
@@ -345,6 +347,55 @@ void tst_consoleRun::reinstallMovesUnlistedConfigurationAside()
     QCOMPARE(engine.reportFilePath, root + reportName());
     QVERIFY(m_tree->contents("root/" + reportName())
                     .contains("    <li> render_apps\\_config/unlisted.cfg</li>\r\n"));
+}
+
+void tst_consoleRun::brokenListLeavesTheRootAlone_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QByteArray>("error"); // how the text after "ERROR:\n" begins
+
+    const QByteArray noFile = "Config file zqs.dat lists no file to copy, please re-download";
+    QTest::newRow("empty") << QByteArray() << noFile;
+    QTest::newRow("cut inside its first line") << QByteArray("Upd") << noFile;
+    const QString wholeList = QStringLiteral("Update=0\r\nCopy=0;a\r\n");
+    QTest::newRow("saved as UTF-16") // little-endian, as x86 keeps a QString
+            << QByteArray("\xff\xfe") +
+                       QByteArray(reinterpret_cast<const char *>(wholeList.utf16()),
+                                  wholeList.size() * 2)
+            << noFile;
+    QTest::newRow("no Update line")
+            << QByteArray("Copy=0;a\n") << QByteArray("Config file zqs.dat lacks the key Update");
+    QTest::newRow("checksum that is no number")
+            << QByteArray("Update=0\nCopy=0;a;86f7e437faa5a7fce15d1ddcb9eaeaea377667b8\n")
+            << QByteArray("Invalid CRC checksum in config file zqs.dat");
+    QTest::newRow("device name") << QByteArray("Update=0\nCopy=0;a\nCopy=0;bin/nul.txt\n")
+                                 << QByteArray("Invalid path in config file zqs.dat!\n"
+                                               "Copy=0;bin/nul.txt\n");
+}
+
+// A fresh install empties the root first: a list that a broken download left must stop the run
+// before that, with the root's every file as it was.
+void tst_consoleRun::brokenListLeavesTheRootAlone()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QByteArray, error);
+    PackageBuilder package(m_tree->path("package"));
+    package.content("a", "a").content("bin/nul.txt", "n").listBytes(list);
+    QVERIFY(package.write());
+    const QString root = rootPath(Form::Network);
+    QVERIFY(writeInstallation(root));
+    QVERIFY(writeFileAt(root + "sub\\cfg_global\\relink_win.cfg", "customised by the admin"));
+    QVERIFY(writeFileAt(root + "admin\\notes.txt", "the admin's own"));
+    const QStringList before = m_tree->entries();
+
+    const ProgramRun result = runConsoleOn(program, root, package.folder());
+    QVERIFY(result.finished);
+    QVERIFY(isMinusOne(result.exitCode));
+    QVERIFY2(result.out.startsWith("ERROR:\n" + error), result.out.constData());
+    QCOMPARE(m_tree->entries(), before);
+    QCOMPARE(fileBytes(root + "sub\\cfg_global\\relink_win.cfg"),
+             QByteArray("customised by the admin"));
+    QCOMPARE(fileBytes(root + "admin\\notes.txt"), QByteArray("the admin's own"));
 }
 
 QTEST_GUILESS_MAIN(tst_consoleRun)

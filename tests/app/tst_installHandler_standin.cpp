@@ -86,7 +86,9 @@ private:
                          bool withClient = false)
     {
         PackageBuilder package(folder);
-        package.line("thisVersion=9.1.0").copy("sub/cfg_global/globalconfig.ini", "[global]\n");
+        package.line("Update=0")
+                .line("thisVersion=9.1.0")
+                .copy("sub/cfg_global/globalconfig.ini", "[global]\n");
         if (withClient)
             package.copy("bin/win/zqClient.exe", "client");
         if (!updateLine.isEmpty())

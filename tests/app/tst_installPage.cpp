@@ -154,7 +154,7 @@ void tst_installPage::versionTexts()
     QFETCH(QByteArray, fromLine);
     QFETCH(bool, simulate);
     PackageBuilder package(path(QStringLiteral("package")));
-    package.line("thisVersion=9.1.0").copy("bin/win/zqClient.exe", "client");
+    package.line("Update=0").line("thisVersion=9.1.0").copy("bin/win/zqClient.exe", "client");
     if (!updateLine.isEmpty())
         package.line(updateLine);
     if (!fromLine.isEmpty())
@@ -171,7 +171,7 @@ void tst_installPage::versionTexts()
 void tst_installPage::versionMismatchWarnsOncePerRootText()
 {
     PackageBuilder package(path(QStringLiteral("package")));
-    package.line("Update=1").line("thisVersion=9.1.0").line("thisVersionFrom=9.0.5+");
+    package.essentials(true).line("thisVersion=9.1.0").line("thisVersionFrom=9.0.5+");
     const QString first = writeInstallation(QStringLiteral("first"), "9.0.2");
     const QString second = writeInstallation(QStringLiteral("second"), "9.0.2");
     const QString fitting = writeInstallation(QStringLiteral("fitting"), "9.0.7");
@@ -217,7 +217,7 @@ void tst_installPage::reinstallButton()
     QFETCH(bool, update);
     QFETCH(bool, overInstallation);
     PackageBuilder package(path(QStringLiteral("package")));
-    package.line("thisVersion=9.1.0").copy("bin/win/zqClient.exe", "client");
+    package.line("Update=0").line("thisVersion=9.1.0").copy("bin/win/zqClient.exe", "client");
     if (update)
         package.line("Update=1");
     QString root = path(QStringLiteral("farm\\"));
@@ -234,7 +234,7 @@ void tst_installPage::reinstallButton()
 void tst_installPage::browseTakesTheChosenFolder()
 {
     PackageBuilder package(path(QStringLiteral("package")));
-    package.line("thisVersion=9.1.0");
+    package.essentials().line("thisVersion=9.1.0");
     const QString installation = writeInstallation(QStringLiteral("farm"), "9.0.2");
     zqSetup *window = openInstallPage(writePackage(package));
     window->uiInstall.editZQRoot->setText(path(QStringLiteral("start\\")));
@@ -265,7 +265,7 @@ void tst_installPage::browseTakesTheChosenFolder()
 void tst_installPage::cancelledBrowseKeepsTheRoot()
 {
     PackageBuilder package(path(QStringLiteral("package")));
-    package.line("thisVersion=9.1.0");
+    package.essentials().line("thisVersion=9.1.0");
     zqSetup *window = openInstallPage(writePackage(package));
     const QString root = path(QStringLiteral("farm\\"));
     typeRoot(window, root);
@@ -281,7 +281,7 @@ void tst_installPage::cancelledBrowseKeepsTheRoot()
 void tst_installPage::executableRightsAndVersionErrorStayOff()
 {
     PackageBuilder package(path(QStringLiteral("package")));
-    package.line("Update=1").line("thisVersion=9.1.0").line("thisVersionFrom=9.0.5");
+    package.essentials(true).line("thisVersion=9.1.0").line("thisVersionFrom=9.0.5");
     const QString installation = writeInstallation(QStringLiteral("farm"), "9.0.2");
     zqSetup *window = openInstallPage(writePackage(package));
     QCOMPARE(typeRoot(window, installation), QStringList{ "Warning:OK" });

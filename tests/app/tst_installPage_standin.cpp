@@ -30,7 +30,7 @@ private:
     zqSetup *openInstallPage()
     {
         PackageBuilder package(path(QStringLiteral("package")));
-        package.line("thisVersion=9.1.0").copy("bin/win/zqClient.exe", "client");
+        package.line("Update=0").line("thisVersion=9.1.0").copy("bin/win/zqClient.exe", "client");
         if (!package.write())
             return nullptr;
         zqSetup *window = openWindow(package.folder());

@@ -78,6 +78,8 @@ private slots:
     void pagesWithALargerFontAreNotSqueezed_data();
     void pagesWithALargerFontAreNotSqueezed();
     void engineStartFailureKeepsTheStartPage();
+    void brokenListIsRefusedAtTheStart_data();
+    void brokenListIsRefusedAtTheStart();
     void licenceNeedsAcceptance();
     void informationFile_data();
     void informationFile();
@@ -97,7 +99,7 @@ private:
     QString writePackage(const QByteArray &extraLine = QByteArray())
     {
         PackageBuilder package(path(QStringLiteral("package")));
-        package.line("thisVersion=9.1.0").copy("bin/win/zqClient.exe", "client");
+        package.line("Update=0").line("thisVersion=9.1.0").copy("bin/win/zqClient.exe", "client");
         if (!extraLine.isEmpty())
             package.line(extraLine);
         return package.write() ? package.folder() : QString();
@@ -259,6 +261,50 @@ void tst_mainWindow::engineStartFailureKeepsTheStartPage()
 
     window->ui.buttonClose->click();
     QVERIFY(!window->isVisible());
+}
+
+void tst_mainWindow::brokenListIsRefusedAtTheStart_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("error"); // how the engine's text begins
+
+    const QString noFile = QStringLiteral("Config file zqs.dat lists no file to copy");
+    QTest::newRow("empty") << QByteArray() << noFile;
+    QTest::newRow("64 KiB of junk") << QByteArray(64 * 1024, '\xa5') << noFile;
+    QTest::newRow("no Update line") << QByteArray("thisVersion=9.1\nCopy=0;a\n")
+                                    << QStringLiteral("Config file zqs.dat lacks the key Update");
+    QTest::newRow("checksum beyond 32 bits")
+            << QByteArray("Update=0\nCopy=0;a;1e8b7be43\n")
+            << QStringLiteral("Invalid CRC checksum in config file zqs.dat");
+    QTest::newRow("folder name ending in a dot")
+            << QByteArray("Update=0\nCopy=0;a\nCopy=1;sub./log\n")
+            << QStringLiteral("Invalid path in config file zqs.dat!\nCopy=1;sub./log\n");
+}
+
+// The window shows the refusal on its start page, before the user can choose a root to change.
+void tst_mainWindow::brokenListIsRefusedAtTheStart()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QString, error);
+    PackageBuilder package(path(QStringLiteral("package")));
+    package.content("a", "a").listBytes(list);
+    QVERIFY(package.write());
+    const QString root = path(QStringLiteral("root\\"));
+    QVERIFY(writeFileAt(root + QStringLiteral("admin\\notes.txt"), "the admin's own"));
+
+    zqSetup *window = openWindow(package.folder(), root);
+    ModalBoxAnswer answer(QStringLiteral("OK"));
+    pressContinue(*window);
+    QVERIFY(answer.answered());
+    QCOMPARE(answer.title(), QStringLiteral("Failure"));
+    QVERIFY2(answer.text().startsWith(error), qPrintable(answer.text()));
+    QCOMPARE(shownPage(*window), QStringLiteral("start"));
+    QVERIFY(!window->ui.buttonContinue->isEnabled());
+    QCOMPARE(QDir(hostPath(root)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{ QStringLiteral("admin") });
+    QFile notes(hostPath(root + QStringLiteral("admin\\notes.txt")));
+    QVERIFY(notes.open(QIODevice::ReadOnly));
+    QCOMPARE(notes.readAll(), QByteArray("the admin's own"));
 }
 
 void tst_mainWindow::licenceNeedsAcceptance()

@@ -89,7 +89,7 @@ void tst_engineStart::packageFolderFromTheCommandLine()
 {
     QFETCH(QString, ending);
     PackageBuilder package(path("pkg"));
-    package.line("thisVersion=9.2");
+    package.essentials().line("thisVersion=9.2");
     QVERIFY(package.write());
     m_engine->packageFolder =
             QString(path("pkg")).replace(QLatin1Char('\\'), QLatin1Char('/')) + ending;
@@ -103,7 +103,7 @@ void tst_engineStart::packageFolderFromTheCommandLine()
 void tst_engineStart::programOnALocalDrive()
 {
     PackageBuilder package(path("pkg"));
-    package.line("thisVersion=9.2");
+    package.essentials().line("thisVersion=9.2");
     QVERIFY(package.write());
     const ProgramFolderOverride program(package.folder());
 
@@ -129,6 +129,7 @@ void tst_engineStart::failedListStopsTheStart()
 void tst_engineStart::startClearsTheErrorTexts()
 {
     PackageBuilder package(path("pkg"));
+    package.essentials();
     QVERIFY(package.write());
     m_engine->packageFolder = package.folder();
     m_engine->errorText = QStringLiteral("earlier failure");
@@ -176,8 +177,9 @@ void tst_engineStart::patternFile()
 void tst_engineStart::patternFileIsOptional()
 {
     PackageBuilder withPatterns(path("first"));
-    withPatterns.envPluginPatterns("Maya\n");
+    withPatterns.essentials().envPluginPatterns("Maya\n");
     PackageBuilder withoutPatterns(path("second"));
+    withoutPatterns.essentials();
     QVERIFY(withPatterns.write() && withoutPatterns.write());
 
     m_engine->packageFolder = withPatterns.folder();
@@ -192,6 +194,7 @@ void tst_engineStart::patternFileIsOptional()
 void tst_engineStart::zqRootNamesTheInstallation()
 {
     PackageBuilder package(path("pkg"));
+    package.essentials();
     InstallationBuilder installation(path("farm"));
     installation.marker(InstallationBuilder::relinkMarker())
             .versionInfo("9.1.26rc\n")
@@ -209,6 +212,7 @@ void tst_engineStart::zqRootNamesTheInstallation()
 void tst_engineStart::zqRootWithoutInstallation()
 {
     PackageBuilder package(path("pkg"));
+    package.essentials();
     QVERIFY(package.write());
     qputenv("ZQ_ROOT", path("pkg").toUtf8());
     m_engine->packageFolder = package.folder();
@@ -225,6 +229,7 @@ void tst_engineStart::zqRootWithoutInstallation()
 void tst_engineStart::rootAlreadyAnInstallation()
 {
     PackageBuilder package(path("pkg"));
+    package.essentials();
     InstallationBuilder shown(path("shown"));
     shown.marker(InstallationBuilder::clientMarker()).versionInfo("9.2.0\n");
     InstallationBuilder named(path("named"));

@@ -36,7 +36,7 @@ void tst_engineStart_standin::init()
     qputenv(zqShareMapVariable, "Y:=\\\\srv\\pkg;\\\\srv\\pkg=" + host + ";Z:=" + host +
                                         ";W:=//srv/pkg/;X:=\\\\gone\\share");
     PackageBuilder package(QStringLiteral("\\\\srv\\pkg\\setups\\9.2"));
-    package.line("thisVersion=9.2");
+    package.essentials().line("thisVersion=9.2");
     QVERIFY(package.write());
 }
 

@@ -28,18 +28,22 @@ QStringList pathsOf(const QList<zqFileEntry> &entries)
     return paths;
 }
 
+// The engine's texts for a package to be downloaded or extracted again: what is wrong, then where.
+QString redownloadText(const QString &problem, const QString &where)
+{
+    return problem + QStringLiteral(", please re-download and/or re-extract!\n\n") + where;
+}
+
 QString missingFileText(const QString &path)
 {
-    return QStringLiteral("This update misses some files, please re-download and/or "
-                          "re-extract!\n\nFile Missing: ") +
-           path;
+    return redownloadText(QStringLiteral("This update misses some files"),
+                          QStringLiteral("File Missing: ") + path);
 }
 
 QString brokenFileText(const QString &path)
 {
-    return QStringLiteral("Wrong CRC checksum, please re-download and/or re-extract!\n\n"
-                          "File broken: ") +
-           path;
+    return redownloadText(QStringLiteral("Wrong CRC checksum"),
+                          QStringLiteral("File broken: ") + path);
 }
 
 QString unsafePathText(const QString &line)
@@ -47,6 +51,62 @@ QString unsafePathText(const QString &line)
     return QStringLiteral("Invalid path in config file zqs.dat!\n") + line +
            QStringLiteral("\n\nInstallation aborted!");
 }
+
+QString noFileToCopyText(const QString &listPath)
+{
+    return redownloadText(QStringLiteral("Config file zqs.dat lists no file to copy"), listPath);
+}
+
+QString noUpdateKeyText(const QString &listPath)
+{
+    return redownloadText(QStringLiteral("Config file zqs.dat lacks the key Update"), listPath);
+}
+
+QString invalidChecksumText(const QString &path)
+{
+    return redownloadText(QStringLiteral("Invalid CRC checksum in config file zqs.dat"),
+                          QStringLiteral("File: ") + path);
+}
+
+QString longLineText(int lineNumber, const QString &listPath)
+{
+    return redownloadText(
+            QStringLiteral("Line %1 of config file zqs.dat is longer than 16 MiB").arg(lineNumber),
+            listPath);
+}
+
+// Bytes that look like nothing: what a download overwritten by junk leaves.
+QByteArray junkBytes(int size)
+{
+    QByteArray junk(size, '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = static_cast<char>((i * 7919) >> 3);
+    return junk;
+}
+
+// text as a text editor saves it in UTF-16, with its byte order mark.
+QByteArray utf16Bytes(const QString &text, bool bigEndian)
+{
+    QByteArray bytes = bigEndian ? QByteArray("\xfe\xff") : QByteArray("\xff\xfe");
+    for (const QChar c : text) {
+        const char low = static_cast<char>(c.unicode() & 0xff);
+        const char high = static_cast<char>(c.unicode() >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// A relative path of four folders and a file, length characters long; "C:\" and the long-path
+// prefix "\\?\" leave 493 of the rule's 500 for it.
+QByteArray pathOfLength(int length)
+{
+    const QByteArray folder = QByteArray(99, 'd') + '/';
+    return folder.repeated(4) + QByteArray(length - 4 * folder.size(), 'f');
+}
+
+// One more than the longest line a list may hold.
+const int tooLongLine = 16 * 1024 * 1024 + 1;
 
 } // namespace
 
@@ -84,6 +144,11 @@ private slots:
     void safePathsPass();
     void handEditedListsGiveAnAnswer_data();
     void handEditedListsGiveAnAnswer();
+    void brokenListsAreRefused_data();
+    void brokenListsAreRefused();
+    void invalidChecksumsAreRefused_data();
+    void invalidChecksumsAreRefused();
+    void lineOfGigabytesIsRefusedUnread();
     void junkLinesParse_data();
     void junkLinesParse();
 
@@ -172,17 +237,19 @@ void tst_packageList::keys_data()
             << "";
 }
 
+// Each list begins with "Update=0" and names one file to copy, as every package does.
 void tst_packageList::keys()
 {
     QFETCH(QByteArray, list);
     PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
-    package.listBytes(list);
-    QVERIFY(readList(package));
+    package.content("a.txt", "a").listBytes("Update=0\nCopy=0;a.txt\n" + list);
+    QVERIFY2(readList(package), qPrintable(m_engine->errorText));
     QTEST(m_engine->isUpdate, "isUpdate");
     QTEST(m_engine->clearLogFiles, "clearLogFiles");
     QTEST(m_engine->thisVersion, "thisVersion");
     QTEST(m_engine->thisVersionFrom, "thisVersionFrom");
-    QVERIFY(m_engine->copyList.isEmpty() && m_engine->deleteList.isEmpty());
+    QCOMPARE(pathsOf(m_engine->copyList), QStringList{ QStringLiteral("a.txt") });
+    QVERIFY(m_engine->deleteList.isEmpty());
 }
 
 void tst_packageList::checksums_data()
@@ -209,18 +276,15 @@ void tst_packageList::checksums_data()
     QTest::newRow("-1 against another checksum")
             << QByteArray("abc") << QByteArray("-1") << -1 << false;
     QTest::newRow("0 means no check") << QByteArray("abc") << QByteArray("0") << 0 << true;
-    QTest::newRow("above 7FFFFFFF unsigned means no check")
-            << QByteArray("package") << QByteArray::number(topBitSet, 16) << 0 << true;
-    QTest::newRow("FFFFFFFF unsigned means no check")
-            << QByteArray("\xff\xff\xff\xff", 4) << QByteArray("ffffffff") << 0 << true;
-    QTest::newRow("below -80000000 means no check")
-            << QByteArray("abc") << QByteArray("-80000001") << 0 << true;
+    QTest::newRow("top bit set written unsigned")
+            << QByteArray("package") << QByteArray::number(topBitSet, 16) << int(topBitSet) << true;
+    QTest::newRow("top bit set written unsigned, wrong file")
+            << QByteArray("packagf") << QByteArray::number(topBitSet, 16) << int(topBitSet)
+            << false;
+    QTest::newRow("FFFFFFFF unsigned")
+            << QByteArray("\xff\xff\xff\xff", 4) << QByteArray("ffffffff") << -1 << true;
     QTest::newRow("-80000000 is checked")
             << QByteArray("abc") << QByteArray("-80000000") << int(0x80000000u) << false;
-    QTest::newRow("not hexadecimal means no check")
-            << QByteArray("abc") << QByteArray("xyz") << 0 << true;
-    QTest::newRow("number followed by junk means no check")
-            << QByteArray("abc") << QByteArray("352441c2 ok") << 0 << true;
     QTest::newRow("plus sign") << QByteArray("abc") << QByteArray("+352441c2") << int(abc) << true;
 }
 
@@ -232,7 +296,9 @@ void tst_packageList::checksums()
     QFETCH(bool, matches);
 
     PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
-    package.content("bin/data.bin", contents).line("Copy=0;bin/data.bin; " + checksum + " ");
+    package.line("Update=0")
+            .content("bin/data.bin", contents)
+            .line("Copy=0;bin/data.bin; " + checksum + " ");
     QCOMPARE(readList(package), matches);
     QCOMPARE(m_engine->copyList.size(), 1);
     QCOMPARE(m_engine->copyList.at(0).crc32, crc32);
@@ -275,11 +341,15 @@ void tst_packageList::entryValues()
     QFETCH(QString, path);
 
     PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
-    package.content("a/b.txt", "b").content(";1234", "not 1234").line(line);
+    package.line("Update=0")
+            .content("a/b.txt", "b")
+            .content(";1234", "not 1234")
+            .line(line)
+            .copyUnchecked("last.txt", "a file to copy, as every list has");
     QVERIFY2(readList(package), qPrintable(m_engine->errorText));
     const QList<zqFileEntry> &entries = isCopy ? m_engine->copyList : m_engine->deleteList;
-    QCOMPARE(entries.size(), 1);
-    QVERIFY((isCopy ? m_engine->deleteList : m_engine->copyList).isEmpty());
+    QCOMPARE(entries.size(), isCopy ? 2 : 1);
+    QVERIFY(isCopy ? m_engine->deleteList.isEmpty() : m_engine->copyList.size() == 1);
     QCOMPARE(entries.at(0).path, path);
     QTEST(entries.at(0).isFolder, "isFolder");
     QTEST(entries.at(0).crc32, "crc32");
@@ -323,6 +393,7 @@ void tst_packageList::programDetection()
 {
     QFETCH(QByteArrayList, paths);
     PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.line("Update=0");
     for (const QByteArray &path : paths)
         package.copyUnchecked(path, "program");
     QVERIFY2(readList(package), qPrintable(m_engine->errorText));
@@ -336,6 +407,7 @@ void tst_packageList::submissionPluginsAgainstPatterns()
     PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
     package.envPluginPatterns(
                    "# plug-ins the farm announces itself\n\n   maya/  \n#Nuke\nhoudini\n")
+            .line("Update=1")
             .copy("render_apps/_submitplugins/Maya/zqSubmit.py", "maya")
             .copy("render_apps/_submitPlugins/Nuke/menu.py", "nuke")
             .copy("render_apps/_SUBMITPLUGINS/Houdini/zq.otl", "houdini")
@@ -352,15 +424,15 @@ void tst_packageList::submissionPluginsAgainstPatterns()
 void tst_packageList::updateInfoLinesAreSkippedWhole()
 {
     PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
-    package.line("Copy=0;docs/updateinfo.txt;1234")
+    package.line("Update=0")
+            .line("Copy=0;docs/updateinfo.txt;1234")
             .line("Delete=0;UPDATEINFO_old.txt")
-            .line("Update=0 # see UpdateInfo")
+            .line("Update=1 # see UpdateInfo")
             .copy("docs/readme.txt", "readme");
-    m_engine->isUpdate = true;
     QVERIFY2(readList(package), qPrintable(m_engine->errorText));
     QCOMPARE(pathsOf(m_engine->copyList), QStringList{ QStringLiteral("docs\\readme.txt") });
     QVERIFY(m_engine->deleteList.isEmpty());
-    QVERIFY(!m_engine->isUpdate); // reset by the read, not set by the skipped line
+    QVERIFY(!m_engine->isUpdate); // not set by the skipped line
 }
 
 void tst_packageList::missingFileStopsAtItsLine()
@@ -445,7 +517,7 @@ void tst_packageList::macList()
 {
     QFETCH(QByteArray, bytes);
     PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
-    package.macList(bytes).line("Update=1");
+    package.macList(bytes).line("Update=1").copy("a.txt", "a");
     QVERIFY2(readList(package), qPrintable(m_engine->errorText));
     QTEST(m_engine->macFileList, "expected");
 }
@@ -468,7 +540,7 @@ void tst_packageList::missingMacListStopsTheRead()
 void tst_packageList::listFoundThreeLevelsAboveTheProgram()
 {
     PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
-    package.copy("bin/win/zqSetup.exe", "setup").line("thisVersion=9.2");
+    package.line("Update=0").copy("bin/win/zqSetup.exe", "setup").line("thisVersion=9.2");
     QVERIFY(package.write());
     const ProgramFolderOverride program(package.folder() + QStringLiteral("files\\bin\\win\\"));
     m_engine->packageFolder = m_folder + QStringLiteral("\\elsewhere\\");
@@ -498,11 +570,12 @@ void tst_packageList::readingAgainStartsAfresh()
     m_engine->reinstallMode = true;
 
     PackageBuilder second(m_folder + QStringLiteral("\\second"));
-    second.remove("old.txt");
-    QVERIFY(readList(second));
+    second.line("Update=0").remove("old.txt").copy("docs/a.txt", "a");
+    QVERIFY2(readList(second), qPrintable(m_engine->errorText));
     QVERIFY(!m_engine->isUpdate && !m_engine->clearLogFiles && !m_engine->reinstallMode);
     QVERIFY(!m_engine->packageHasServer && m_engine->thisVersion.isEmpty());
-    QVERIFY(m_engine->copyList.isEmpty() && m_engine->updatedSubmitPlugins.isEmpty());
+    QCOMPARE(pathsOf(m_engine->copyList), QStringList{ QStringLiteral("docs\\a.txt") });
+    QVERIFY(m_engine->updatedSubmitPlugins.isEmpty());
     QCOMPARE(m_engine->deleteList.size(), 1);
     QCOMPARE(m_engine->macFileList, QList<QByteArray>{ QByteArray() });
 }
@@ -538,6 +611,42 @@ void tst_packageList::unsafePathsAreRefused_data()
     QTest::newRow("Delete dot component") << QByteArray("Delete=1;.");
     QTest::newRow("Delete dot-dot") << QByteArray("Delete=1;a/../..");
     QTest::newRow("Delete dot-dot behind a second ';'") << QByteArray("Delete=0;a;/../x");
+    QTest::newRow("Delete name ending in dots") << QByteArray("Delete=0;a..b/c..");
+
+    // Names Windows cannot create: each would fail only in the copy phase, after the removals.
+    QTest::newRow("Copy device name") << QByteArray("Copy=0;CON");
+    QTest::newRow("Copy device name in a folder") << QByteArray("Copy=0;bin/aux");
+    QTest::newRow("Copy device name with an extension") << QByteArray("Copy=0;bin/nul.txt");
+    QTest::newRow("Copy device name with two extensions") << QByteArray("Copy=0;Nul.tar.gz");
+    QTest::newRow("Copy device name with a blank before the extension")
+            << QByteArray("Copy=0;prn .log");
+    QTest::newRow("Copy device name as a folder") << QByteArray("Copy=0;prn/readme.txt");
+    QTest::newRow("Copy folder of a device name") << QByteArray("Copy=1;sub/Con");
+    QTest::newRow("Copy COM1") << QByteArray("Copy=0;bin/com1");
+    QTest::newRow("Copy COM9 with an extension") << QByteArray("Copy=0;bin/COM9.dll");
+    QTest::newRow("Copy LPT1") << QByteArray("Copy=0;LPT1.txt");
+    QTest::newRow("Copy LPT9") << QByteArray("Copy=0;lpt9");
+    QTest::newRow("Copy COM with superscript one") << QByteArray("Copy=0;bin/COM\xc2\xb9.txt");
+    QTest::newRow("Copy LPT with superscript three") << QByteArray("Copy=0;lpt\xc2\xb3");
+    QTest::newRow("Copy file name ending in a dot") << QByteArray("Copy=0;bin/a.");
+    QTest::newRow("Copy folder name ending in a dot") << QByteArray("Copy=0;bin./a.txt");
+    QTest::newRow("Copy folder name ending in a blank") << QByteArray("Copy=0;bin /a.txt");
+    QTest::newRow("Copy folder entry ending in a blank") << QByteArray("Copy=1;sub /log");
+    QTest::newRow("Copy name of blanks") << QByteArray("Copy=0;bin/   /a.txt");
+    QTest::newRow("Copy control character") << QByteArray("Copy=0;bin/a\x01b.txt");
+    QTest::newRow("Copy tab") << QByteArray("Copy=0;bin/a\tb.txt");
+    QTest::newRow("Copy character 31") << QByteArray("Copy=0;bin/a\x1f.txt");
+    QTest::newRow("Copy '<'") << QByteArray("Copy=0;bin/a<b.txt");
+    QTest::newRow("Copy '>'") << QByteArray("Copy=0;bin/a>b.txt");
+    QTest::newRow("Copy '\"'") << QByteArray("Copy=0;bin/\"a\".txt");
+    QTest::newRow("Copy '|'") << QByteArray("Copy=0;bin/a|b.txt");
+    QTest::newRow("Copy '?'") << QByteArray("Copy=0;bin/a?.txt");
+    QTest::newRow("Copy '*'") << QByteArray("Copy=0;bin/*.txt");
+    QTest::newRow("Copy path beyond the long-path limit") << "Copy=0;" + pathOfLength(494);
+    QTest::newRow("Delete device name") << QByteArray("Delete=0;bin/con");
+    QTest::newRow("Delete device folder") << QByteArray("Delete=1;LPT3.d");
+    QTest::newRow("Delete '*'") << QByteArray("Delete=0;bin/*");
+    QTest::newRow("Delete name ending in a blank") << QByteArray("Delete=1;old /x");
 }
 
 // The refused line changes nothing and no line after it is read.
@@ -552,7 +661,7 @@ void tst_packageList::unsafePathsAreRefused()
             .line("Update=1")
             .copy("bin/zqClient.exe", "client");
     QVERIFY(!readList(package));
-    QCOMPARE(m_engine->errorText, unsafePathText(QString::fromLatin1(line)));
+    QCOMPARE(m_engine->errorText, unsafePathText(QString::fromUtf8(line)));
     QCOMPARE(pathsOf(m_engine->copyList), QStringList{ QStringLiteral("bin\\a.dll") });
     QCOMPARE(pathsOf(m_engine->deleteList), QStringList{ QStringLiteral("old.dll") });
     QVERIFY(!m_engine->isUpdate && !m_engine->packageHasClient);
@@ -562,17 +671,26 @@ void tst_packageList::safePathsPass_data()
 {
     QTest::addColumn<QByteArray>("path");
 
-    QTest::newRow("dots inside names") << QByteArray("a..b/.hidden/c..");
+    QTest::newRow("dots inside names") << QByteArray("a..b/.hidden/c..d");
     QTest::newRow("repeated separators") << QByteArray("bin//a.dll");
     QTest::newRow("two ';' in a row") << QByteArray(";1234");
+    QTest::newRow("COM0 and LPT0") << QByteArray("bin/COM0/lpt0.txt");
+    QTest::newRow("device names inside longer names")
+            << QByteArray("console/nul2/auxiliary/COM10/lpt1x/prn_1.2.3");
+    QTest::newRow("device name as an extension") << QByteArray("bin/readme.con");
+    QTest::newRow("superscript beyond three") << QByteArray("COM\xe2\x81\xb4");
+    QTest::newRow("leading blank and inner blanks") << QByteArray("bin/ a b.txt");
+    QTest::newRow("characters Windows allows") << QByteArray("a+b=c,d;e[f]g{h}i!j#k$l%m&n'o~p@q^r");
+    QTest::newRow("beyond ASCII") << QByteArray("render_apps/\xe6\x97\xa5\xe6\x9c\xac/caf\xc3\xa9");
+    QTest::newRow("path at the long-path limit") << pathOfLength(493);
 }
 
 void tst_packageList::safePathsPass()
 {
     QFETCH(QByteArray, path);
-    QVERIFY(isSafePackagePath(QString::fromLatin1(path)));
+    QVERIFY(isSafePackagePath(QString::fromUtf8(path)));
     PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
-    package.remove(path);
+    package.line("Update=1").remove(path).copy("a.txt", "a");
     QVERIFY2(readList(package), qPrintable(m_engine->errorText));
     QCOMPARE(m_engine->deleteList.size(), 1);
 }
@@ -580,35 +698,137 @@ void tst_packageList::safePathsPass()
 void tst_packageList::handEditedListsGiveAnAnswer_data()
 {
     QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<bool>("hasUpdateKey");
     QTest::addColumn<bool>("isUpdate");
     QTest::addColumn<QString>("thisVersion");
 
-    QByteArray junk(70000, '\0');
-    for (int i = 0; i < junk.size(); ++i)
-        junk[i] = static_cast<char>((i * 7919) >> 3);
-    QTest::newRow("binary junk") << junk << false << "";
+    QTest::newRow("binary junk") << junkBytes(70000) << false << false << "";
     QTest::newRow("NUL cuts the line")
-            << bytesOf("thisVersion=9.2\0rest\nUpdate=1\nUpdate=0\0=1\n") << false << "9.2";
-    QTest::newRow("NUL first") << bytesOf("\0Update=1\n") << false << "";
+            << bytesOf("thisVersion=9.2\0rest\nUpdate=1\nUpdate=0\0=1\n") << true << false << "9.2";
+    QTest::newRow("NUL first") << bytesOf("\0Update=1\n") << false << false << "";
     QTest::newRow("line of four megabytes")
-            << "thisVersion=" + QByteArray(4 << 20, 'x') + "\nUpdate=1" << true
+            << "thisVersion=" + QByteArray(4 << 20, 'x') + "\nUpdate=1" << true << true
             << QString(4 << 20, QLatin1Char('x'));
+    QTest::newRow("line of 16 MiB")
+            << "Update=" + QByteArray((16 << 20) - 7, '1') << true << true << "";
     QTest::newRow("invalid UTF-8") << QByteArray("thisVersion=9.\xff\xc3\n\xc0\xafUpdate=1\n")
-                                   << false << QString::fromUtf8("9.\xff\xc3");
-    QTest::newRow("no line end") << QByteArray("Update=1") << true << "";
-    QTest::newRow("CR only") << QByteArray("Update=0\rthisVersion=9.2\r") << true << "";
-    QTest::newRow("only line ends") << QByteArray("\n\r\n\n") << false << "";
-    QTest::newRow("empty") << QByteArray() << false << "";
+                                   << false << false << QString::fromUtf8("9.\xff\xc3");
+    QTest::newRow("no line end") << QByteArray("Update=1") << true << true << "";
+    QTest::newRow("CR only") << QByteArray("Update=0\rthisVersion=9.2\r") << true << true << "";
+    QTest::newRow("only line ends") << QByteArray("\n\r\n\n") << false << false << "";
+    QTest::newRow("empty") << QByteArray() << false << false << "";
 }
 
+// Each list begins with a line that names a file to copy; one without an "Update" line is refused
+// after the last line.
 void tst_packageList::handEditedListsGiveAnAnswer()
 {
     QFETCH(QByteArray, list);
+    QFETCH(bool, hasUpdateKey);
     PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
-    package.listBytes(list);
-    QVERIFY2(readList(package), qPrintable(m_engine->errorText));
+    package.content("a.txt", "a").listBytes("Copy=0;a.txt\n" + list);
+    QCOMPARE(readList(package), hasUpdateKey);
+    QCOMPARE(m_engine->errorText,
+             hasUpdateKey ? QString() : noUpdateKeyText(package.folder() + "zqs.dat"));
     QTEST(m_engine->isUpdate, "isUpdate");
     QTEST(m_engine->thisVersion, "thisVersion");
+}
+
+// A list that a broken download, a wrong encoding or junk left behind reads as a fresh install of
+// nothing, which would empty the root: it is refused once read, with nothing taken from it.
+void tst_packageList::brokenListsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QString>("problem"); // "no file", "no Update" or "long line <n>"
+
+    const QByteArray whole = "Update=0\r\nthisVersion=9.2\r\nClearLogFiles=0\r\n"
+                             "Copy=1;sub/log\r\nCopy=0;a.txt\r\n";
+    const QString wholeText = QString::fromLatin1(whole);
+    QTest::newRow("empty") << QByteArray() << "no file";
+    QTest::newRow("only line ends") << QByteArray("\r\n\r\n") << "no file";
+    QTest::newRow("cut inside its first line") << whole.left(3) << "no file";
+    QTest::newRow("cut before its first file") << whole.left(whole.indexOf("Copy=0")) << "no file";
+    QTest::newRow("saved as UTF-16") << utf16Bytes(wholeText, false) << "no file";
+    QTest::newRow("saved as UTF-16 big-endian") << utf16Bytes(wholeText, true) << "no file";
+    QTest::newRow("64 KiB of junk") << junkBytes(64 * 1024) << "no file";
+    QTest::newRow("folders and removals only")
+            << QByteArray("Update=1\nCopy=1;sub/log\nDelete=0;old.txt\n") << "no file";
+    QTest::newRow("file only in a skipped line")
+            << QByteArray("Update=0\nCopy=0;a.txt # UpdateInfo\n") << "no file";
+    QTest::newRow("no Update line") << QByteArray("thisVersion=9.2\nCopy=0;a.txt\n") << "no Update";
+    QTest::newRow("Update only in a skipped line")
+            << QByteArray("Update=0 # UpdateInfo\nCopy=0;a.txt\n") << "no Update";
+    QTest::newRow("Update only after a NUL")
+            << bytesOf("Copy=0;a.txt\n\0Update=0\n") << "no Update";
+    QTest::newRow("line beyond 16 MiB first")
+            << QByteArray(tooLongLine, 'x') + '\n' + whole << "long line 1";
+    QTest::newRow("line beyond 16 MiB last, without line end")
+            << whole + "thisVersion=" + QByteArray(tooLongLine - 12, '9') << "long line 6";
+    QTest::newRow("line beyond 16 MiB after a NUL")
+            << whole + bytesOf("Copy=0;a.txt\0") + QByteArray(tooLongLine - 13, ' ') + '\n'
+            << "long line 6";
+}
+
+void tst_packageList::brokenListsAreRefused()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QString, problem);
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.content("a.txt", "a").listBytes(list);
+    QVERIFY(!readList(package));
+    const QString listPath = package.folder() + QStringLiteral("zqs.dat");
+    const QString expected =
+            problem == QLatin1String("no file") ? noFileToCopyText(listPath)
+            : problem == QLatin1String("no Update")
+                    ? noUpdateKeyText(listPath)
+                    : longLineText(problem.section(QLatin1Char(' '), 2).toInt(), listPath);
+    QCOMPARE(m_engine->errorText, expected);
+    QVERIFY(m_engine->macFileList.isEmpty());
+}
+
+// The checksum is what proves a package file intact: one that cannot be read as a 32-bit number
+// must not leave its file unchecked.
+void tst_packageList::invalidChecksumsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("checksum");
+
+    QTest::newRow("not hexadecimal") << QByteArray("xyz");
+    QTest::newRow("number followed by junk") << QByteArray("352441c2 ok");
+    QTest::newRow("decimal point") << QByteArray("35.2441c2");
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("only a sign") << QByteArray("-");
+    QTest::newRow("beyond 32 bits") << QByteArray("100000000");
+    QTest::newRow("below -80000000") << QByteArray("-80000001");
+    QTest::newRow("beyond 64 bits") << QByteArray(100, 'f');
+}
+
+// The refused line is not taken, and no line after it is read.
+void tst_packageList::invalidChecksumsAreRefused()
+{
+    QFETCH(QByteArray, checksum);
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.line("Update=0")
+            .copy("bin/a.dll", "a")
+            .content("bin/data.bin", "abc")
+            .line("Copy=0;bin/data.bin;" + checksum)
+            .copy("bin/zqClient.exe", "client");
+    QVERIFY(!readList(package));
+    QCOMPARE(m_engine->errorText, invalidChecksumText(QStringLiteral("bin\\data.bin")));
+    QCOMPARE(pathsOf(m_engine->copyList), QStringList{ QStringLiteral("bin\\a.dll") });
+    QVERIFY(!m_engine->packageHasClient);
+}
+
+// A line of gigabytes is refused once it is known to be too long, without being read whole; the
+// file is sparse and takes no room.
+void tst_packageList::lineOfGigabytesIsRefusedUnread()
+{
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    QVERIFY(package.write());
+    const QString listPath = package.folder() + QStringLiteral("zqs.dat");
+    QVERIFY(zqTestFixtures::writeSparseFileAt(listPath, qint64(3) << 30));
+    m_engine->packageFolder = package.folder();
+    QVERIFY(!m_engine->readPackageList("zqSetup.exe"));
+    QCOMPARE(m_engine->errorText, longLineText(1, listPath));
 }
 
 void tst_packageList::junkLinesParse_data()

@@ -30,6 +30,8 @@ protected:
         if (!m_tree->isValid() || !m_tree->makeFolder("root"))
             return false;
         m_package = std::make_unique<zqTestFixtures::PackageBuilder>(m_tree->path("package"));
+        // The list's own "Update" line; the tests choose the engine's mode after the read.
+        m_package->line("Update=0");
         m_engine = std::make_unique<zqSetupConsole>();
         m_engine->consoleMode = false;
         m_engine->isUpdate = true;

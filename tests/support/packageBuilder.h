@@ -184,6 +184,14 @@ public:
         return line("Copy=0;" + relative + ';' + checksumText(checksumOf(bytes)));
     }
 
+    // What the list of every package holds whatever else it has, and without which the engine
+    // refuses it: its "Update" line and a file to copy ("readme.txt").
+    PackageBuilder &essentials(bool isUpdate = false)
+    {
+        line(isUpdate ? "Update=1" : "Update=0");
+        return copy("readme.txt", "readme");
+    }
+
     PackageBuilder &copyUnchecked(const QByteArray &relative, const QByteArray &bytes)
     {
         content(relative, bytes);
