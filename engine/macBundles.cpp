@@ -53,7 +53,7 @@ QString deleteFolderLink(const QString &path)
     if (!windowsPath)
         return QStringLiteral("Unable to delete file; ") +
                errorTextW(ERROR_FILENAME_EXCED_RANGE).toQString() + QLatin1Char('.');
-    if (RemoveDirectoryW(windowsPath))
+    if (zqFileOperations::removeLink(windowsPath, true))
         return QString();
     const DWORD code = GetLastError();
     return QStringLiteral("Unable to delete file; ") +

@@ -35,8 +35,9 @@ public:
     // The entry's own Windows attributes: a symbolic link or junction is reported as itself,
     // FILE_ATTRIBUTE_REPARSE_POINT set, and not as what it points to.
     DWORD attributes() const;
-    // A symbolic link or junction. Other reparse points, such as deduplicated files and cloud
-    // files' placeholders, are the files and folders they show.
+    // A link, as zqFileOperations::isLink tells from the find data. Reparse points that keep a
+    // file's own data, such as deduplicated files and cloud files' placeholders, are the files and
+    // folders they show.
     bool isLink() const;
     // Collected listings only; 0 for a live one.
     int count() const;

@@ -179,8 +179,50 @@ bool isReparsePoint(DWORD attributes)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// On a link itself, not on what it leads to; attribute access alone leaves every other opener be.
-bool readReparseTag(const WCHAR *windowsPath, DWORD *tag)
+// Reparse tags under which a file or folder keeps its own data, only stored another way: a
+// deduplicated or single-instance file, a compressed system file, a file whose data a storage
+// manager or a cloud service holds elsewhere. Every other reparse point may stand for another name.
+bool isOwnStorageTag(DWORD tag)
+{
+    if ((tag & ~DWORD(IO_REPARSE_TAG_CLOUD_MASK)) == DWORD(IO_REPARSE_TAG_CLOUD))
+        return true;
+    switch (tag) {
+    case DWORD(IO_REPARSE_TAG_DEDUP):
+    case DWORD(IO_REPARSE_TAG_SIS):
+    case DWORD(IO_REPARSE_TAG_WOF):
+    case DWORD(IO_REPARSE_TAG_HSM):
+    case DWORD(IO_REPARSE_TAG_HSM2):
+    case DWORD(IO_REPARSE_TAG_STORAGE_SYNC):
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The answers by which a file system tells that it keeps no tags to be asked for.
+bool isUnsupportedQuery(DWORD error)
+{
+    return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+           error == ERROR_INVALID_FUNCTION;
+}
+
+// The tag that the folder's listing gives the one name; false when the listing finds nothing or
+// shows no reparse point.
+bool listedReparseTag(const WCHAR *windowsPath, DWORD *tag)
+{
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(windowsPath, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    *tag = found.dwReserved0;
+    return isReparsePoint(found.dwFileAttributes);
+}
+
+// What a handle opened on the entry itself, not on what a link leads to, tells of it; attribute
+// access alone leaves every other opener be. False, with the last error, when the entry cannot be
+// opened or asked.
+bool readEntryItself(const WCHAR *windowsPath, FILE_ATTRIBUTE_TAG_INFO *information)
 {
     const HANDLE entry = CreateFileW(
             windowsPath, FILE_READ_ATTRIBUTES,
@@ -188,12 +230,21 @@ bool readReparseTag(const WCHAR *windowsPath, DWORD *tag)
             FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (entry == INVALID_HANDLE_VALUE)
         return false;
-    FILE_ATTRIBUTE_TAG_INFO information = {};
-    const bool read = GetFileInformationByHandleEx(entry, FileAttributeTagInfo, &information,
-                                                   sizeof information) != FALSE;
-    CloseHandle(entry);
-    *tag = information.ReparseTag;
+    const bool read = GetFileInformationByHandleEx(entry, FileAttributeTagInfo, information,
+                                                   sizeof *information) != FALSE;
+    zqFileOperations::closeHandleKeepingError(entry);
     return read;
+}
+
+// A handle that answers without the reparse mark gives the tag 0: Wine follows a link even for
+// such a handle and describes what it leads to.
+bool readReparseTag(const WCHAR *windowsPath, DWORD *tag)
+{
+    FILE_ATTRIBUTE_TAG_INFO information = {};
+    if (!readEntryItself(windowsPath, &information))
+        return isUnsupportedQuery(GetLastError()) && listedReparseTag(windowsPath, tag);
+    *tag = isReparsePoint(information.FileAttributes) ? information.ReparseTag : 0;
+    return true;
 }
 
 // Appends count characters of text to line as far as its capacity allows.
@@ -221,8 +272,9 @@ const WCHAR *win32Path(const QString &path, CFixedStringW500 &storage)
 
 bool isLink(DWORD attributes, DWORD reparseTag)
 {
-    return isReparsePoint(attributes) &&
-           (reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+    if (!isReparsePoint(attributes))
+        return false;
+    return IsReparseTagNameSurrogate(reparseTag) || !isOwnStorageTag(reparseTag);
 }
 
 bool isLinkPath(const WCHAR *windowsPath, DWORD attributes)
@@ -231,6 +283,18 @@ bool isLinkPath(const WCHAR *windowsPath, DWORD attributes)
         return false;
     DWORD tag = 0;
     return !readReparseTag(windowsPath, &tag) || isLink(attributes, tag);
+}
+
+bool removeLink(const WCHAR *windowsPath, bool toFolder)
+{
+    FILE_ATTRIBUTE_TAG_INFO itself = {};
+    if (!readEntryItself(windowsPath, &itself))
+        return false;
+    if (!isReparsePoint(itself.FileAttributes)) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    }
+    return toFolder ? RemoveDirectoryW(windowsPath) != FALSE : DeleteFileW(windowsPath) != FALSE;
 }
 
 bool toWholeLongPath(CFixedStringW500 &path)
@@ -417,7 +481,7 @@ QString zqFileOperations::deleteSeenFile(const WCHAR *windowsPath, DWORD attribu
     const DWORD refusing = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     if ((attributes & refusing) && !isLink)
         SetFileAttributesW(windowsPath, FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileW(windowsPath))
+    if (isLink ? removeLink(windowsPath, false) : DeleteFileW(windowsPath) != FALSE)
         return QString();
     const DWORD code = GetLastError();
     // Gone between the look and the deletion: what was wanted has happened.

@@ -64,16 +64,28 @@ namespace zqFileOperations {
 // when the path does not fit whole into storage.
 const WCHAR *win32Path(const QString &path, CFixedStringW500 &storage);
 
-// Whether an entry is a link, a symbolic link or a junction, which may lead anywhere. Windows marks
-// more than links as reparse points: a deduplicated file or a cloud file's placeholder carries
-// FILE_ATTRIBUTE_REPARSE_POINT too, and is the plain file or folder it shows. reparseTag counts
-// only when the attributes carry that mark, as a find's dwReserved0 holds the tag only then.
+// Whether an entry is a link: a reparse point that may stand for another name. Windows marks more
+// than links as reparse points: a deduplicated file, a compressed system file or a cloud file's
+// placeholder carries FILE_ATTRIBUTE_REPARSE_POINT too, and is the plain file or folder it shows.
+// Every other reparse point is a link: one whose tag stands for another name (a symbolic link, a
+// junction, a link of the Linux subsystem or of a container), one of a tag not known here, and one
+// whose tag reads 0, as Wine lists a host's link to a folder. reparseTag counts only when the
+// attributes carry that mark, as a find's dwReserved0 holds the tag only then.
 bool isLink(DWORD attributes, DWORD reparseTag);
 
 // Whether the entry at windowsPath, with the attributes GetFileAttributesW gave for it, is a link
-// itself; the entry is opened for its tag only when it is a reparse point. One whose tag cannot be
-// read is taken for a link: left alone, it cannot lead the program anywhere.
+// itself; the entry is opened for its tag only when those attributes mark a reparse point. A
+// handle that answers without the mark gives the tag 0; a file system that answers no tag query
+// leaves the tag to the listing of that one name; one whose tag cannot be read at all is taken for
+// a link: left alone, it cannot lead the program anywhere.
 bool isLinkPath(const WCHAR *windowsPath, DWORD attributes);
+
+// Removes the link at windowsPath itself, with RemoveDirectoryW for a link to a folder (a
+// junction or a folder's symbolic link) and with DeleteFileW for one to a file; neither touches
+// what it leads to. Only when a handle opened on the link itself shows the reparse mark: where
+// even such a handle follows the link, as under Wine, a removal by the link's name would remove
+// what it leads to; the link then stays, with the last error ERROR_NOT_SUPPORTED.
+bool removeLink(const WCHAR *windowsPath, bool toFolder);
 
 // Rewrites path in place into its long-path form, as far as that form keeps all of it; else
 // leaves it as it is and gives false with the last error ERROR_FILENAME_EXCED_RANGE.

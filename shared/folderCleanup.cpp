@@ -97,14 +97,10 @@ EntryOutcome cleanFile(const CDirectoryLister &entry, const CleanupRules &rules)
     return outcome;
 }
 
-// Removes the link itself: Windows takes a link to a folder (a junction or a directory symbolic
-// link) with RemoveDirectoryW and a link to a file with DeleteFileW, and neither touches what the
-// link points to.
 bool removeLink(const CDirectoryLister &entry)
 {
     return callOnEntry(entry, [&entry](const WCHAR *windowsPath) {
-        return entry.isDir() ? RemoveDirectoryW(windowsPath) != FALSE
-                             : DeleteFileW(windowsPath) != FALSE;
+        return zqFileOperations::removeLink(windowsPath, entry.isDir());
     });
 }
 

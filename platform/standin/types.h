@@ -118,12 +118,27 @@ constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100;
 constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x00000400;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 
-// The kinds of reparse point: links, and two kinds of plain file that Windows keeps as reparse
-// points (a deduplicated file, a cloud file's placeholder).
+// The kinds of reparse point: links, and plain files and folders that Windows keeps as reparse
+// points (a deduplicated or single-instance file, a compressed system file, a file whose data a
+// storage manager, a file sync service or a cloud provider holds: IO_REPARSE_TAG_CLOUD with any
+// digit of IO_REPARSE_TAG_CLOUD_MASK).
 constexpr DWORD IO_REPARSE_TAG_MOUNT_POINT = 0xA0000003;
+constexpr DWORD IO_REPARSE_TAG_HSM = 0xC0000004;
+constexpr DWORD IO_REPARSE_TAG_HSM2 = 0x80000006;
+constexpr DWORD IO_REPARSE_TAG_SIS = 0x80000007;
 constexpr DWORD IO_REPARSE_TAG_SYMLINK = 0xA000000C;
 constexpr DWORD IO_REPARSE_TAG_DEDUP = 0x80000013;
+constexpr DWORD IO_REPARSE_TAG_WOF = 0x80000017;
 constexpr DWORD IO_REPARSE_TAG_CLOUD = 0x9000001A;
+constexpr DWORD IO_REPARSE_TAG_CLOUD_3 = 0x9000301A;
+constexpr DWORD IO_REPARSE_TAG_CLOUD_MASK = 0x0000F000;
+constexpr DWORD IO_REPARSE_TAG_STORAGE_SYNC = 0x8000001E;
+
+// Whether the entry of this tag stands for another name, as a link does.
+constexpr bool IsReparseTagNameSurrogate(DWORD tag)
+{
+    return (tag & 0x20000000) != 0;
+}
 
 // The first classes of GetFileInformationByHandleEx, numbered as on Windows.
 enum FILE_INFO_BY_HANDLE_CLASS {

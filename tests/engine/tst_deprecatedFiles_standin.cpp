@@ -1,5 +1,6 @@
 // A re-install's moving of configuration files where the copy fails, through the fault seam, and
-// where symbolic links inside the root lead out of it. Links stay here: Wine cannot make them.
+// where symbolic links inside the root lead out of it. Links to files stay here: Wine shows them
+// as files.
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
 #include "support/engineLog.h"

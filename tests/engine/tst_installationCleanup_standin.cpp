@@ -1,6 +1,6 @@
 // The clean-up and the removal where Windows refuses, through the fault seam, where symbolic links
 // inside the root lead out of it, and where files and folders are reparse points that only Windows
-// makes. Links stay here: Wine cannot make them.
+// makes. Links to files stay here: Wine shows them as files.
 #include "engine/copyPhase.h"
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"

@@ -1,6 +1,6 @@
 // A re-install meets links in the folders it moves files out of, renames whole, clears of download
 // marks and checks for Mac bundles: nothing behind a link that leads out of the root changes, and
-// the links stay links. The stand-in alone makes them.
+// the links stay links. Links to files stay here: Wine shows them as files.
 #include "engine/enginePauses.h"
 #include "engine/zqSetupConsole.h"
 #include "support/engineLog.h"

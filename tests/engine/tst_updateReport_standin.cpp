@@ -1,5 +1,5 @@
 // The update report's file where names of the day's reports are symbolic links that lead out of
-// the root. Links stay here: Wine cannot make them.
+// the root. Links to files stay here: Wine shows them as files.
 #include "engine/zqSetupConsole.h"
 #include "shared/CTimeValue.h"
 #include "support/engineLog.h"

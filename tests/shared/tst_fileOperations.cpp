@@ -193,8 +193,9 @@ void tst_fileOperations::fileInfoOfAbsentFile()
     QCOMPARE(size, qint64(0));
 }
 
-// Only symbolic links and junctions lead elsewhere; a deduplicated file or a cloud file's
-// placeholder is a reparse point of Windows' own keeping. A tag counts only with the attribute.
+// A reparse point leads elsewhere unless its tag is one under which Windows keeps a file's own data
+// (a deduplicated file, a cloud file's placeholder, a compressed system file). A tag counts only
+// with the attribute; a tag of 0 with it is what Wine lists for a host's link to a folder.
 void tst_fileOperations::linksByKind_data()
 {
     QTest::addColumn<uint>("attributes");
@@ -210,11 +211,25 @@ void tst_fileOperations::linksByKind_data()
             << (reparsePoint | folder) << uint(IO_REPARSE_TAG_SYMLINK) << true;
     QTest::newRow("junction") << (reparsePoint | folder) << uint(IO_REPARSE_TAG_MOUNT_POINT)
                               << true;
+    QTest::newRow("link of the Linux subsystem") << (reparsePoint | file) << 0xA000001Du << true;
+    QTest::newRow("link of a container") << (reparsePoint | folder) << 0xA0000027u << true;
+    QTest::newRow("reparse point without a tag") << (reparsePoint | folder) << 0u << true;
+    QTest::newRow("tag of no kind known here") << (reparsePoint | file) << 0x0000BEEFu << true;
     QTest::newRow("deduplicated file")
             << (reparsePoint | file) << uint(IO_REPARSE_TAG_DEDUP) << false;
+    QTest::newRow("single-instance file")
+            << (reparsePoint | file) << uint(IO_REPARSE_TAG_SIS) << false;
+    QTest::newRow("compressed system file")
+            << (reparsePoint | file) << uint(IO_REPARSE_TAG_WOF) << false;
+    QTest::newRow("file of a storage manager")
+            << (reparsePoint | file) << uint(IO_REPARSE_TAG_HSM2) << false;
+    QTest::newRow("file tiered by a sync service")
+            << (reparsePoint | file) << uint(IO_REPARSE_TAG_STORAGE_SYNC) << false;
     QTest::newRow("cloud file's placeholder")
             << (reparsePoint | file) << uint(IO_REPARSE_TAG_CLOUD) << false;
     QTest::newRow("cloud folder") << (reparsePoint | folder) << uint(IO_REPARSE_TAG_CLOUD) << false;
+    QTest::newRow("another provider's cloud file")
+            << (reparsePoint | file) << uint(IO_REPARSE_TAG_CLOUD_3) << false;
     QTest::newRow("link tag without the attribute")
             << file << uint(IO_REPARSE_TAG_SYMLINK) << false;
     QTest::newRow("nothing there")

@@ -46,6 +46,8 @@ private slots:
     void deleteOfLinkLeavesItsTarget();
     void timesOfALinkLeaveItsTarget();
     void copyOntoLinkToNothingStaysInside();
+    void tagThatCannotBeAskedIsTakenFromTheListing_data();
+    void tagThatCannotBeAskedIsTakenFromTheListing();
     void moveOntoUndeletableTarget();
     void moveOntoItselfKeepsTheFile_data();
     void moveOntoItselfKeepsTheFile();
@@ -202,6 +204,42 @@ void tst_fileOperations_standin::deleteOfLinkLeavesItsTarget()
     QCOMPARE(GetFileAttributesW(FileTree::windowsText(outside.path("guarded.txt"))) &
                      FILE_ATTRIBUTE_READONLY,
              FILE_ATTRIBUTE_READONLY);
+}
+
+void tst_fileOperations_standin::tagThatCannotBeAskedIsTakenFromTheListing_data()
+{
+    QTest::addColumn<bool>("symbolicLink");
+    QTest::addColumn<uint>("error");
+    QTest::addColumn<bool>("isLink");
+
+    QTest::newRow("deduplicated file, query unsupported")
+            << false << uint(ERROR_NOT_SUPPORTED) << false;
+    QTest::newRow("deduplicated file, query an invalid parameter")
+            << false << uint(ERROR_INVALID_PARAMETER) << false;
+    QTest::newRow("deduplicated file, query refused") << false << uint(ERROR_ACCESS_DENIED) << true;
+    QTest::newRow("symbolic link, query unsupported") << true << uint(ERROR_NOT_SUPPORTED) << true;
+}
+
+// A file system that keeps no tag for a handle to answer leaves the tag to the folder's listing of
+// that one name; a tag that cannot be read at all makes a link.
+void tst_fileOperations_standin::tagThatCannotBeAskedIsTakenFromTheListing()
+{
+    QFETCH(bool, symbolicLink);
+    QFETCH(uint, error);
+    QFETCH(bool, isLink);
+    FileTree outside;
+    QVERIFY(outside.makeFile("file.bin", "outside"));
+    if (symbolicLink)
+        QVERIFY(makeLink(*m_tree, "file.bin", outside, "file.bin"));
+    else
+        QVERIFY(m_tree->makeFile("file.bin", "own"));
+    zqFaults::presentAsReparsePoint(u"file.bin", IO_REPARSE_TAG_DEDUP);
+    zqFaults::failCall("GetFileInformationByHandleEx", u"file.bin", error);
+    const QString path = m_tree->path("file.bin");
+    const DWORD attributes = GetFileAttributesW(FileTree::windowsText(path));
+    QVERIFY(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+
+    QCOMPARE(zqFileOperations::isLinkPath(FileTree::windowsText(path), attributes), isLink);
 }
 
 // A link whose file is gone leads out all the same: the copy takes the link's place, and nothing is

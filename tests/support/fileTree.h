@@ -145,6 +145,15 @@ public:
         return found;
     }
 
+    // Every entry as "entry=contents", both sides whole: what a run must leave as it found it.
+    QStringList snapshot() const
+    {
+        QStringList state;
+        for (const QString &entry : entries())
+            state << entry + QLatin1Char('=') + QString::fromLatin1(contents(entry));
+        return state;
+    }
+
     static const WCHAR *windowsText(const QString &path)
     {
         return reinterpret_cast<const WCHAR *>(path.utf16());
