@@ -15,16 +15,22 @@ void reopenOnConsole(FILE *stream)
 
 } // namespace
 
-bool stdHandleIsFile(DWORD which)
+// A pipe has no file information to ask for: its kind is what tells it from a console.
+bool keepsItsStream(HANDLE handle)
 {
-    HANDLE handle = GetStdHandle(which);
     if (!handle || handle == INVALID_HANDLE_VALUE)
         return false;
-    BY_HANDLE_FILE_INFORMATION information;
-    return GetFileInformationByHandle(handle, &information) != FALSE;
+    const DWORD type = GetFileType(handle);
+    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE;
 }
 
-// A stream redirected to a file keeps its file; the others are reopened on the parent's console.
+bool stdHandleIsFile(DWORD which)
+{
+    return keepsItsStream(GetStdHandle(which));
+}
+
+// A stream redirected to a file or a pipe keeps it; the others are reopened on the parent's
+// console.
 bool attachParentConsole()
 {
     const bool outIsFile = stdHandleIsFile(STD_OUTPUT_HANDLE);

@@ -32,6 +32,13 @@ bool warningIgnored(QWidget *parent, const QString &text, QMessageBox::StandardB
                                 QMessageBox::NoButton) == QMessageBox::Ignore;
 }
 
+bool refuseSetupInside(QWidget *parent)
+{
+    return refuse(parent, QStringLiteral("This setup application cannot be placed inside the ZQ "
+                                         "root folder! Please copy the setup to any other "
+                                         "temporaly folder."));
+}
+
 bool folderHoldsEntries(const QString &folder)
 {
     CDirectoryLister lister;
@@ -101,11 +108,8 @@ QString zqSetup::installTarget() const
 bool zqSetup::targetAccepted(const QString &target)
 {
     const bool fresh = !engine.isUpdate;
-    if (fresh && engine.isSetupInside(target)) {
-        return refuse(this, QStringLiteral("This setup application cannot be placed inside the ZQ "
-                                           "root folder! Please copy the setup to any other "
-                                           "temporaly folder."));
-    }
+    if (fresh && engine.isSetupInside(target))
+        return refuseSetupInside(this);
     if (fresh && target.contains(QLatin1Char(' ')) &&
         !warningIgnored(this,
                         QStringLiteral("It is recommended to have no spaces in the path to ZQ!\n\n"
@@ -184,8 +188,8 @@ void zqSetup::offerFullAccess(const QString &target)
                          QMessageBox::Ok);
 }
 
-// deleteFolderContents passes over files it cannot delete; only a second look tells whether the
-// folder was emptied.
+// The emptying passes over files it cannot delete; only a second look tells whether the folder was
+// emptied.
 bool zqSetup::emptyingAccepted(const QString &target)
 {
     if (!folderHoldsEntries(target))
@@ -198,7 +202,10 @@ bool zqSetup::emptyingAccepted(const QString &target)
             QMessageBox::Ok | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Ok)
         return true;
-    if (!deleteFolderContents(target, false, true, -1, nullptr) || folderHoldsEntries(target)) {
+    CFolderEmptying emptying;
+    if (!engine.prepareEmptying(target, &emptying))
+        return refuseSetupInside(this);
+    if (!emptying.carryOut() || folderHoldsEntries(target)) {
         return refuse(this,
                       QStringLiteral("Unable to empty folder '") + target + QStringLiteral("' !"));
     }

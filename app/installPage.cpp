@@ -3,13 +3,11 @@
 #include "shared/accessRights.h"
 #include "shared/installationRoot.h"
 #include "shared/paths.h"
+#include "shared/systemLookups.h"
 
 #include <QMessageBox>
 
 namespace {
-
-// WNetGetConnectionW's buffer, in characters.
-constexpr DWORD remoteNameCapacity = 200;
 
 QString fileListText(const QList<zqFileEntry> &entries)
 {
@@ -18,21 +16,6 @@ QString fileListText(const QList<zqFileEntry> &entries)
     for (const zqFileEntry &entry : entries)
         lines << (entry.isFolder ? entry.path + QStringLiteral("     (dir)") : entry.path);
     return lines.join(QLatin1Char('\n'));
-}
-
-// The network name of the drive that text begins with; false when the drive names no
-// connection. A remembered connection that is not connected now still gives its name.
-bool driveConnection(const QString &text, QString *remoteName)
-{
-    const ushort letter = text.at(0).unicode();
-    const WCHAR localName[3] = { static_cast<WCHAR>(letter < 256 ? letter : 0), WCHAR(':'), 0 };
-    WCHAR remote[remoteNameCapacity] = {};
-    DWORD length = remoteNameCapacity;
-    const DWORD result = WNetGetConnectionW(localName, remote, &length);
-    if (result != NO_ERROR && result != ERROR_CONNECTION_UNAVAIL)
-        return false;
-    *remoteName = QString::fromUtf16(reinterpret_cast<const ushort *>(remote));
-    return true;
 }
 
 } // namespace
@@ -115,12 +98,12 @@ void zqSetup::editZQRoot_editingFinished()
     engine.readExistingInstallation(text);
     updateInstallPage(true);
     if (text.size() > 1 && text.at(1) == QLatin1Char(':')) {
-        QString remoteName;
-        if (!driveConnection(text, &remoteName)) {
+        const QString share = driveShareName(text);
+        if (share.isEmpty()) {
             uiInstall.labelUNCError->show();
             return;
         }
-        uiInstall.editZQRoot->setText(remoteName + text.mid(2));
+        uiInstall.editZQRoot->setText(share + text.mid(2));
     }
     uiInstall.labelUNCError->hide();
 }

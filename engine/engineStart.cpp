@@ -14,22 +14,14 @@ namespace {
 
 zqEngineStart::ProgramFolderLookup programFolderLookup = nullptr;
 
-constexpr DWORD remoteNameLength = 200;
-
 // A program started from a mapped drive names its package by the share, which every machine of
-// the farm reaches under that name whatever drive letters it maps.
+// the farm reaches under that name whatever drive letters it maps. A drive without a share's name
+// keeps its own form.
 QString networkFormOf(const QString &folder)
 {
     const QString local = toWindowsSeparators(folder);
-    const ushort letter = local.at(0).unicode();
-    const WCHAR localName[] = { static_cast<WCHAR>(letter > 0xFF ? 0 : letter), WCHAR(':'), 0 };
-    WCHAR remoteName[remoteNameLength] = {};
-    DWORD length = remoteNameLength;
-    const DWORD result = WNetGetConnectionW(localName, remoteName, &length);
-    if (result != NO_ERROR && result != ERROR_CONNECTION_UNAVAIL)
-        return local;
-    remoteName[remoteNameLength - 1] = 0;
-    return QString::fromUtf16(reinterpret_cast<const ushort *>(remoteName)) + local.mid(2);
+    const QString share = driveShareName(local);
+    return share.isEmpty() ? local : share + local.mid(2);
 }
 
 QString startFolder(const char *programPath)

@@ -1,6 +1,5 @@
 #include "zqSetupConsole.h"
 
-#include "shared/CDirectoryLister.h"
 #include "shared/fileOperations.h"
 #include "shared/folderCleanup.h"
 #include "shared/paths.h"
@@ -46,14 +45,38 @@ bool holdsSetupFiles(const QString &fullTarget, const QString &setupFiles)
     }
 }
 
+QString fullSetupFiles(const QString &packageFolder)
+{
+    return fullPathName(toWindowsSeparators(packageFolder + QStringLiteral("files\\")));
+}
+
 // Both sides in their full form, so that "x\..\root\" and a relative package folder are seen
 // for what they are.
 bool isSetupInsideFolder(const QString &packageFolder, const QString &fullTarget)
 {
-    const QString setupFiles =
-            fullPathName(toWindowsSeparators(packageFolder + QStringLiteral("files\\")));
+    const QString setupFiles = fullSetupFiles(packageFolder);
     return setupFiles.startsWith(fullTarget, Qt::CaseInsensitive) ||
            holdsSetupFiles(fullTarget, setupFiles);
+}
+
+// The package's folder and its files folder as what they are. One that cannot be looked at is left
+// out: the emptying could not tell it from another folder either.
+QVector<FileIdentity> setupFolders(const QString &packageFolder)
+{
+    const QString setupFiles = fullSetupFiles(packageFolder);
+    QVector<FileIdentity> folders;
+    for (const QString &folder : { setupFiles, parentDir(setupFiles) }) {
+        FileIdentity identity;
+        if (fileIdentity(folder, &identity))
+            folders.append(identity);
+    }
+    return folders;
+}
+
+void logSetupInside(zqSetupConsole &engine)
+{
+    engine.log(QStringLiteral("This setup application cannot be placed inside the ZQ root folder! "
+                              "Please copy the setup folder into any other folder.\n"));
 }
 
 bool isNoNetworkPath(const QString &target)
@@ -61,24 +84,17 @@ bool isNoNetworkPath(const QString &target)
     return target.size() < 2 || target.at(1) == QLatin1Char(':');
 }
 
-bool hasEntries(const QString &folder)
-{
-    CDirectoryLister lister;
-    lister.open(folder, true, true, false, false);
-    return lister.next();
-}
-
 // The console announces the access rights as the window does, but leaves them as they are: the
 // window's install handler asks before it changes them, and the console has no one to ask.
-void prepareFreshInstallFolder(zqSetupConsole &engine, const QString &target,
-                               const QString &fullTarget)
+void emptyFreshInstallFolder(zqSetupConsole &engine, const QString &target,
+                             CFolderEmptying &emptying)
 {
     engine.log(QStringLiteral(
             "The installer will change the user access rights for the ZQ folder.\n\n"
             "It will enable the 'inherit permissions for subfolders' flag (highly "
             "recommended/required).\n The users that have access will be set to 'EveryOne' and "
             "'Administrators'.\n"));
-    if (!hasEntries(fullTarget))
+    if (!emptying.foundEntries())
         return;
     engine.log(
             QStringLiteral("Installation folder is not empty.\nSetup will now delete ALL files and "
@@ -89,7 +105,7 @@ void prepareFreshInstallFolder(zqSetupConsole &engine, const QString &target,
                    QLatin1Char('\''));
         return;
     }
-    deleteFolderContents(fullTarget, false, true, -1, nullptr);
+    emptying.carryOut();
 }
 
 } // namespace
@@ -97,6 +113,13 @@ void prepareFreshInstallFolder(zqSetupConsole &engine, const QString &target,
 bool zqSetupConsole::isSetupInside(const QString &target) const
 {
     return isSetupInsideFolder(packageFolder, fullTargetFolder(target));
+}
+
+// Walking up from the package cannot meet the root when the package is named through a link
+// elsewhere or a share of its own: the folders that the emptying would empty are looked at too.
+bool zqSetupConsole::prepareEmptying(const QString &target, CFolderEmptying *emptying) const
+{
+    return emptying->prepare(target, setupFolders(packageFolder));
 }
 
 bool zqSetupConsole::checkTarget()
@@ -107,8 +130,7 @@ bool zqSetupConsole::checkTarget()
     const QString fullTarget = fullTargetFolder(target);
 
     if (isSetupInsideFolder(packageFolder, fullTarget)) {
-        log(QStringLiteral("This setup application cannot be placed inside the ZQ root folder! "
-                           "Please copy the setup folder into any other folder.\n"));
+        logSetupInside(*this);
         return false;
     }
     if (!isUpdate && target.contains(QLatin1Char(' '))) {
@@ -133,6 +155,11 @@ bool zqSetupConsole::checkTarget()
         log(QStringLiteral("'") + target + QStringLiteral("' is not an Vantoq installation!\n"));
         return false;
     }
-    prepareFreshInstallFolder(*this, target, fullTarget);
+    CFolderEmptying emptying;
+    if (!prepareEmptying(fullTarget, &emptying)) {
+        logSetupInside(*this);
+        return false;
+    }
+    emptyFreshInstallFolder(*this, target, emptying);
     return true;
 }

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+class CFolderEmptying;
+
 // The paths a run works with, computed once at its start.
 struct zqRunPaths
 {
@@ -39,6 +41,9 @@ public:
     // Whether target, a folder ending with '\', is the package's files folder or a folder above
     // it, whatever names it; the window asks the same before it installs.
     bool isSetupInside(const QString &target) const;
+    // Lists target, a folder to be emptied for a fresh install, for emptying: false, and nothing to
+    // delete, when the package folder or its files folder lies in it, whatever names them.
+    bool prepareEmptying(const QString &target, CFolderEmptying *emptying) const;
     bool run();
 
     // -- phases of the run: clean-up, Mac bundles, copy, download marks, report --

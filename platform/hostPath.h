@@ -5,7 +5,8 @@
 //   - \\server\share\rest resolves to the folder where that share is mounted (SMB/CIFS entries of
 //     the mount table), or to the folder that ZQSETUP_SHARES names for it;
 //   - X:\rest resolves through ZQSETUP_SHARES only: a drive on a host folder ("Z:=/srv/zq") is a
-//     local drive, a drive on a share ("Z:=\\srv\zq") a mapped network drive;
+//     local drive, a drive on a share ("Z:=\\srv\zq") a mapped network drive, and "Z:=\\" a
+//     network drive remembered without its share's name, which fails as an unmapped share does;
 //   - a relative path stays relative (to the current folder);
 //   - '\' and '/' both separate; repeated separators count as one; the result has no trailing
 //     '/' except for the root "/" itself;

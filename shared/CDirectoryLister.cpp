@@ -259,6 +259,14 @@ bool CDirectoryLister::next()
     return d->collected ? d->nextCollected() : d->nextLive();
 }
 
+void CDirectoryLister::rewind()
+{
+    if (!d->collected)
+        return;
+    d->index = -1;
+    d->active = true;
+}
+
 QString CDirectoryLister::name() const
 {
     if (d->collected)

@@ -24,6 +24,9 @@ public:
     void open(const QString &path, bool includeFolders, bool collectFirst, bool sortByName,
               bool descending);
     bool next();
+    // A collected listing starts again before its first entry, so that a second pass over the
+    // folder costs no second listing; a live one is left as it is.
+    void rewind();
 
     // What the last successful next stopped at.
     QString name() const;

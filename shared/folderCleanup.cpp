@@ -19,7 +19,21 @@ struct CleanupRules
     int minAgeMinutes;
     const QStringList *nameEndings;
     CTimeValue now;
+    CFolderEmptying::Listings *listings; // taken ahead by an emptying, else null
 };
+
+bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &rules,
+                 const QString *sparedSubFolder);
+
+// One call's worth of clean-up: each folder takes the current time when its turn comes.
+bool cleanTree(const QString &folder, bool removeFolder, bool recursive, int minAgeMinutes,
+               const QStringList *nameEndings, CFolderEmptying::Listings *listings,
+               const QString *sparedSubFolder = nullptr)
+{
+    const CleanupRules rules = { recursive, minAgeMinutes, nameEndings, CTimeValue(true),
+                                 listings };
+    return cleanFolder(folder, removeFolder, rules, sparedSubFolder);
+}
 
 bool endsWithOneOf(const QString &name, const QStringList &endings)
 {
@@ -58,14 +72,15 @@ EntryOutcome cleanSubFolder(const CDirectoryLister &entry, const CleanupRules &r
         return outcome;
     if (rules.nameEndings && !endsWithOneOf(entry.name(), *rules.nameEndings)) {
         // Its matching files go, but a folder not named by the endings stays.
-        deleteFolderContents(entry.fullPath(), false, true, rules.minAgeMinutes, rules.nameEndings);
+        cleanTree(entry.fullPath(), false, true, rules.minAgeMinutes, rules.nameEndings,
+                  rules.listings);
         outcome.leftSomething = true;
         return outcome;
     }
     // A folder named by the endings goes whole: inside it the endings no longer apply.
     outcome.matched = rules.nameEndings != nullptr;
     outcome.leftSomething =
-            !deleteFolderContents(entry.fullPath(), true, true, rules.minAgeMinutes, nullptr);
+            !cleanTree(entry.fullPath(), true, true, rules.minAgeMinutes, nullptr, rules.listings);
     return outcome;
 }
 
@@ -130,15 +145,30 @@ bool isSparedFolder(const CDirectoryLister &entry, const QString *sparedSubFolde
            entry.name().compare(*sparedSubFolder, Qt::CaseInsensitive) == 0;
 }
 
+// The listing an emptying took of folder, else a new one of own. Either is collected first, so
+// that the deletions do not disturb it.
+CDirectoryLister &listingOf(const QString &folder, CFolderEmptying::Listings *listings,
+                            CDirectoryLister &own)
+{
+    if (listings) {
+        const auto found = listings->find(folder);
+        if (found != listings->end()) {
+            found->second->rewind();
+            return *found->second;
+        }
+    }
+    own.open(folder, true, true, false, false);
+    return own;
+}
+
 bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &rules,
                  const QString *sparedSubFolder)
 {
     if (folder.isEmpty() || !dirExists(folder))
         return true;
 
-    // Collected first, so that the deletions do not disturb the listing.
-    CDirectoryLister lister;
-    lister.open(folder, true, true, false, false);
+    CDirectoryLister ownListing;
+    CDirectoryLister &lister = listingOf(folder, rules.listings, ownListing);
 
     bool allGone = true;
     bool removeThis = removeFolder;
@@ -161,12 +191,74 @@ bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &r
 bool deleteFolderContents(const QString &folder, bool removeFolder, bool recursive,
                           int minAgeMinutes, const QStringList *nameEndings)
 {
-    const CleanupRules rules = { recursive, minAgeMinutes, nameEndings, CTimeValue(true) };
-    return cleanFolder(folder, removeFolder, rules, nullptr);
+    return cleanTree(folder, removeFolder, recursive, minAgeMinutes, nameEndings, nullptr);
 }
 
 void deleteFolderContentsSparing(const QString &folder, const QString &sparedSubFolder)
 {
-    const CleanupRules rules = { true, -1, nullptr, CTimeValue(true) };
-    cleanFolder(folder, true, rules, &sparedSubFolder);
+    cleanTree(folder, true, true, -1, nullptr, nullptr, &sparedSubFolder);
+}
+
+namespace {
+
+bool isOneOf(const QString &folder, const QVector<FileIdentity> &folders)
+{
+    if (folders.isEmpty())
+        return false;
+    FileIdentity identity;
+    if (!fileIdentity(folder, &identity))
+        return false;
+    for (const FileIdentity &other : folders) {
+        if (identity.isSameAs(other))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CFolderEmptying::CFolderEmptying() = default;
+
+CFolderEmptying::~CFolderEmptying() = default;
+
+bool CFolderEmptying::prepare(const QString &folder, const QVector<FileIdentity> &keptFolders)
+{
+    m_listings.clear();
+    m_folder = folder;
+    if (!isOneOf(folder, keptFolders) && listTree(folder, keptFolders))
+        return true;
+    m_listings.clear();
+    m_folder.clear();
+    return false;
+}
+
+// The walk of the emptying itself: a link is never followed, so what it leads to is never emptied.
+bool CFolderEmptying::listTree(const QString &folder, const QVector<FileIdentity> &keptFolders)
+{
+    auto lister = std::make_unique<CDirectoryLister>();
+    lister->open(folder, true, true, false, false);
+    while (lister->next()) {
+        if (!lister->isDir() || lister->isLink())
+            continue;
+        const QString subFolder = lister->fullPath();
+        if (isOneOf(subFolder, keptFolders) || !listTree(subFolder, keptFolders))
+            return false;
+    }
+    m_listings[folder] = std::move(lister);
+    return true;
+}
+
+bool CFolderEmptying::foundEntries() const
+{
+    const auto found = m_listings.find(m_folder);
+    return found != m_listings.end() && found->second->count() > 0;
+}
+
+bool CFolderEmptying::carryOut()
+{
+    if (m_folder.isEmpty())
+        return true;
+    const bool result = cleanTree(m_folder, false, true, -1, nullptr, &m_listings);
+    m_listings.clear();
+    return result;
 }

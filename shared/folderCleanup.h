@@ -2,8 +2,16 @@
 // only those whose names end in given endings, and removing the folders so emptied.
 #pragma once
 
+#include "fileOperations.h"
+
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <map>
+#include <memory>
+
+class CDirectoryLister;
 
 // minAgeMinutes of 0 or less means any age; nameEndings may be null. False only when the folder
 // was to be removed and its removal failed; files left behind do not count as a failure.
@@ -16,3 +24,35 @@ bool deleteFolderContents(const QString &folder, bool removeFolder, bool recursi
 // folder then stays too; a link of that name is removed as any link. Other entries go as
 // deleteFolderContents(folder, true, true, -1, nullptr) takes them.
 void deleteFolderContentsSparing(const QString &folder, const QString &sparedSubFolder);
+
+// The emptying of a fresh install's target, deleteFolderContents(folder, false, true, -1, nullptr),
+// in two steps, so that it can be called off before anything is deleted: a folder that must stay
+// may lie inside the target under a name that no comparison of paths reveals (a link elsewhere
+// leads to it, or a share of its own).
+class CFolderEmptying
+{
+public:
+    CFolderEmptying();
+    ~CFolderEmptying();
+    CFolderEmptying(const CFolderEmptying &) = delete;
+    CFolderEmptying &operator=(const CFolderEmptying &) = delete;
+
+    // Collected listings by the path the clean-up names each folder with.
+    using Listings = std::map<QString, std::unique_ptr<CDirectoryLister>>;
+
+    // Lists folder and every folder under it, links not followed, as the emptying would, and looks
+    // at each of these folders once more: false at the first that is one of keptFolders, whatever
+    // name reaches it, and nothing is left to carry out.
+    bool prepare(const QString &folder, const QVector<FileIdentity> &keptFolders);
+    // Whether folder held any entry when prepare listed it.
+    bool foundEntries() const;
+    // Deletes on the listings that prepare took: deleteFolderContents' result. A folder that came
+    // after them is listed when the emptying reaches it.
+    bool carryOut();
+
+private:
+    bool listTree(const QString &folder, const QVector<FileIdentity> &keptFolders);
+
+    QString m_folder;
+    Listings m_listings;
+};

@@ -144,3 +144,20 @@ QString fullPathName(const QString &path)
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(full.data()),
                               static_cast<int>(length));
 }
+
+QString driveShareName(const QString &path)
+{
+    constexpr DWORD remoteNameCapacity = 200;
+    if (path.isEmpty())
+        return QString();
+    // A letter that the narrow forms of the network call cannot hold names no drive.
+    const ushort letter = path.at(0).unicode();
+    const WCHAR localName[] = { static_cast<WCHAR>(letter > 0xFF ? 0 : letter), WCHAR(':'), 0 };
+    WCHAR remoteName[remoteNameCapacity] = {};
+    DWORD length = remoteNameCapacity;
+    const DWORD result = WNetGetConnectionW(localName, remoteName, &length);
+    if (result != NO_ERROR && result != ERROR_CONNECTION_UNAVAIL)
+        return QString();
+    remoteName[remoteNameCapacity - 1] = 0;
+    return QString::fromUtf16(reinterpret_cast<const ushort *>(remoteName));
+}

@@ -12,6 +12,11 @@ QString getEnv(const QString &name);
 // network path, "." and ".." resolved, names trimmed as Windows trims them. The long-path prefix
 // can then only ever go in front of a drive or share. path itself when it cannot be resolved.
 QString fullPathName(const QString &path);
+// The network name (\\server\share) of the drive that path begins with ("X:..."), also of a
+// remembered connection that is not connected now; empty when the drive is no network drive, and
+// when its connection was remembered without a name, which would make the rest of path a folder of
+// the current drive.
+QString driveShareName(const QString &path);
 void sleepMs(int milliseconds);
 
 // The steps of programFolder's fall-back, open to tests: there the module name is always at hand.

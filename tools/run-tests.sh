@@ -75,6 +75,8 @@ link_test_share() {
     local share=$top/build-win/share
     rm -rf "$share" && mkdir -p "$share" "$WINEPREFIX/dosdevices/unc/farm"
     ln -sfn "$share" "$WINEPREFIX/dosdevices/unc/farm/zq"
+    # \\farm\pkgin, a share whose folder lies inside \\farm\zq (InnerShare in the same header).
+    ln -sfn "$share/pkgin-root/setup" "$WINEPREFIX/dosdevices/unc/farm/pkgin"
 }
 
 # The wizard of the Windows build drawn by Qt's Windows platform plug-in on a virtual X display of a

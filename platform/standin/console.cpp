@@ -135,6 +135,23 @@ errno_t errnoFromWin32(DWORD error)
     }
 }
 
+// The host's look at what stands behind a standard stream's handle or one of the handle table's:
+// its descriptor, or -1 with the last error set.
+int statusOfHandle(const char *call, HANDLE handle, struct stat *status)
+{
+    int fd = descriptorFromHandle(handle);
+    if (fd < 0) {
+        fd = ZqStandin::openFileDescriptor(call, handle);
+        if (fd < 0)
+            return -1;
+    }
+    if (fstat(fd, status) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 BOOL AttachConsole(DWORD processId)
@@ -174,17 +191,10 @@ HANDLE GetStdHandle(DWORD stdHandle)
 
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
 {
-    int fd = descriptorFromHandle(file);
-    if (fd < 0) {
-        fd = ZqStandin::openFileDescriptor("GetFileInformationByHandle", file);
-        if (fd < 0)
-            return FALSE;
-    }
     struct stat status;
-    if (fstat(fd, &status) != 0) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    const int fd = statusOfHandle("GetFileInformationByHandle", file, &status);
+    if (fd < 0)
         return FALSE;
-    }
     if (!S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode) && !S_ISDIR(status.st_mode)) {
         SetLastError(ERROR_INVALID_FUNCTION);
         return FALSE;
@@ -194,6 +204,34 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
         return FALSE;
     }
     fillInformation(fd, status, information);
+    return TRUE;
+}
+
+DWORD GetFileType(HANDLE file)
+{
+    struct stat status;
+    if (statusOfHandle("GetFileType", file, &status) < 0)
+        return FILE_TYPE_UNKNOWN;
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
+        return FILE_TYPE_PIPE;
+    if (S_ISCHR(status.st_mode))
+        return FILE_TYPE_CHAR;
+    return FILE_TYPE_DISK;
+}
+
+BOOL CreatePipe(PHANDLE readPipe, PHANDLE writePipe, LPSECURITY_ATTRIBUTES, DWORD)
+{
+    if (!readPipe || !writePipe) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        SetLastError(zqWin32ErrorFromErrno(errno));
+        return FALSE;
+    }
+    *readPipe = ZqStandin::addPipeEnd(ends[0], false);
+    *writePipe = ZqStandin::addPipeEnd(ends[1], true);
     return TRUE;
 }
 

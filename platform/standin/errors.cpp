@@ -41,6 +41,7 @@ const SystemMessage systemMessages[] = {
     {67, "The network name cannot be found.\r\n"},
     {80, "The file exists.\r\n"},
     {87, "The parameter is incorrect.\r\n"},
+    {109, "The pipe has been ended.\r\n"},
     {112, "There is not enough space on the disk.\r\n"},
     {122, "The data area passed to a system call is too small.\r\n"},
     {123, "The filename, directory name, or volume label syntax is incorrect.\r\n"},
@@ -49,6 +50,7 @@ const SystemMessage systemMessages[] = {
     {183, "Cannot create a file when that file already exists.\r\n"},
     {193, "%1 is not a valid Win32 application.\r\n"},
     {206, "The filename or extension is too long.\r\n"},
+    {232, "The pipe is being closed.\r\n"},
     {267, "The directory name is invalid.\r\n"},
     {317, "The system cannot find message text for message number 0x%1 in the message file for "
           "%2.\r\n"},

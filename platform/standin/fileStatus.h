@@ -47,4 +47,8 @@ FILETIME fileTimeFromHost(int64_t seconds, uint32_t nanoseconds);
 // holds; -1, with the last error set, for any other handle or when the fault seam fails call.
 int openFileDescriptor(const char *call, HANDLE handle);
 
+// A handle for one end of a pipe: the table of CreateFileW's handles takes it over, so that
+// ReadFile, WriteFile, GetFileType and CloseHandle serve it.
+HANDLE addPipeEnd(int fd, bool writeEnd);
+
 } // namespace ZqStandin

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -805,6 +807,7 @@ struct OpenFile
     // and then the size, and one look at the host answers both. -1 while unknown.
     bool holdsAgainstWriting = false;
     int64_t keptSize = -1;
+    bool isPipe = false; // an end of CreatePipe's, with no path
 };
 
 using OpenFiles = ZqStandin::HandleTable<OpenFile>;
@@ -892,6 +895,24 @@ HANDLE registerHandle(const WCHAR *windowsPath, int fd, bool pathOnly, const Ope
     const HANDLE handle = openFiles().add(file);
     SetLastError(lastError);
     return handle;
+}
+
+// "NUL" names the null device wherever the current folder is, as "\\.\NUL" does everywhere.
+bool isNullDeviceName(const WCHAR *fileName)
+{
+    if (!fileName)
+        return false;
+    const std::string name = ZqStandin::utf8FromUtf16(ZqStandin::utf16FromPointer(fileName));
+    return ZqStandin::asciiEqualNoCase(name, "NUL") ||
+           ZqStandin::asciiEqualNoCase(name, "\\\\.\\NUL");
+}
+
+HANDLE openNullDevice(const WCHAR *fileName, const OpenRequest &request)
+{
+    const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return failHandle(zqWin32ErrorFromErrno(errno));
+    return registerHandle(fileName, fd, false, request, ERROR_SUCCESS);
 }
 
 HANDLE openFolder(const WCHAR *windowsPath, const Target &target, const OpenRequest &request)
@@ -1739,6 +1760,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     request.flags = flagsAndAttributes;
     if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING)
         return failHandle(ERROR_INVALID_PARAMETER);
+    if (isNullDeviceName(fileName))
+        return openNullDevice(fileName, request);
     Target target;
     const ZqStandin::PathLook look = creationDisposition == CREATE_NEW
                                              ? ZqStandin::PathLook::NewName
@@ -1869,6 +1892,7 @@ struct Transfer
     int fd = -1;
     size_t allowed = 0;
     DWORD limitError = ERROR_SUCCESS;
+    bool isPipe = false;
 };
 
 // Refuses what Windows refuses of a transfer before it reaches the host.
@@ -1887,10 +1911,34 @@ bool startTransfer(const char *call, HANDLE file, bool writes, const void *buffe
         keepSize(file, open, -1);
     const zqFaults::StreamFaults faults = zqFaults::streamFaults(open.windowsPath.c_str());
     transfer->fd = open.fd;
+    transfer->isPipe = open.isPipe;
     transfer->allowed =
             bytesBeforeLimit(open.fd, writes ? faults.writeLimit : faults.readLimit, size);
     transfer->limitError = writes ? faults.writeError : faults.readError;
     return true;
+}
+
+// A pipe whose reader is gone fails the write with EPIPE (ERROR_NO_DATA on Windows) instead of
+// raising SIGPIPE, which would end the process. A SIGPIPE that was pending before is left pending.
+ssize_t writeIntoPipe(int fd, const char *data, size_t size)
+{
+    sigset_t pipeSignal;
+    sigset_t previousMask;
+    sigset_t pending;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
+    const ssize_t count = ::write(fd, data, size);
+    const int error = errno;
+    if (count < 0 && error == EPIPE && !wasPending) {
+        const timespec noWait = { 0, 0 };
+        while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {}
+    }
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    errno = error;
+    return count;
 }
 
 } // namespace
@@ -1908,6 +1956,9 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD size, LPDWORD read, LPOVERLAPPED
     } while (count < 0 && errno == EINTR);
     if (count < 0)
         return fail(zqWin32ErrorFromErrno(errno));
+    // Windows tells the end of a pipe whose writer is gone as an error, not as a read of nothing.
+    if (count == 0 && size > 0 && transfer.isPipe)
+        return fail(ERROR_BROKEN_PIPE);
     *read = static_cast<DWORD>(count);
     return TRUE;
 }
@@ -1919,9 +1970,13 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD written, LPOVERL
         return FALSE;
     const char *data = static_cast<const char *>(buffer);
     for (size_t done = 0; done < transfer.allowed;) {
-        const ssize_t count = ::write(transfer.fd, data + done, transfer.allowed - done);
+        const size_t rest = transfer.allowed - done;
+        const ssize_t count = transfer.isPipe ? writeIntoPipe(transfer.fd, data + done, rest)
+                                              : ::write(transfer.fd, data + done, rest);
         if (count < 0 && errno == EINTR)
             continue;
+        if (count < 0 && errno == EPIPE)
+            return fail(ERROR_NO_DATA);
         if (count <= 0)
             return fail(zqWin32ErrorFromErrno(count < 0 ? errno : ENOSPC));
         done += static_cast<size_t>(count);
@@ -1944,6 +1999,17 @@ BOOL FlushFileBuffers(HANDLE file)
         result = ::fsync(open.fd);
     } while (result < 0 && errno == EINTR);
     return result == 0 ? TRUE : fail(zqWin32ErrorFromErrno(errno));
+}
+
+HANDLE ZqStandin::addPipeEnd(int fd, bool writeEnd)
+{
+    OpenFile end;
+    end.fd = fd;
+    end.isPipe = true;
+    end.mayReadAttributes = true;
+    end.mayReadData = !writeEnd;
+    end.mayWriteData = writeEnd;
+    return openFiles().add(std::move(end));
 }
 
 int ZqStandin::openFileDescriptor(const char *call, HANDLE handle)

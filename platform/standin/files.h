@@ -95,7 +95,8 @@ BOOL RemoveDirectoryW(LPCWSTR pathName);
 // here (ERROR_NOT_SUPPORTED). FILE_FLAG_OPEN_REPARSE_POINT opens a symbolic link itself, not what
 // it leads to (a link to a folder, as a folder, only with FILE_FLAG_BACKUP_SEMANTICS); such a
 // handle carries no data, and a disposition that would cut the link to nothing is refused with
-// ERROR_ACCESS_DENIED.
+// ERROR_ACCESS_DENIED. The name "NUL" (or "\\.\NUL", either case) opens the null device, with
+// any disposition and the last error 0: it reads nothing and takes every write.
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);

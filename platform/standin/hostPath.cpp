@@ -86,6 +86,12 @@ bool takeDriveShare(ShareMapEntry *entry)
     return splitShareName(value, &entry->server, &entry->share);
 }
 
+// "Z:=\\" (or "Z:=//"): a connection remembered without the share's name.
+bool isNamelessConnection(const std::string &value)
+{
+    return value == "\\\\" || value == "//";
+}
+
 bool parseShareMapEntry(const std::string &text, ShareMapEntry *entry)
 {
     const size_t equals = text.find('=');
@@ -94,6 +100,11 @@ bool parseShareMapEntry(const std::string &text, ShareMapEntry *entry)
     std::string name = withSeparator(text.substr(0, equals), '/', '\\');
     entry->folder = text.substr(equals + 1);
     dropTrailing(&name, '\\');
+    if (driveLetter(name) && isNamelessConnection(entry->folder)) {
+        entry->drive = driveLetter(name);
+        entry->folder.clear();
+        return true;
+    }
     dropTrailing(&entry->folder, '/');
     if (name.empty() || entry->folder.empty())
         return false;
@@ -281,7 +292,7 @@ void startAtDrive(const std::string &path, PathStart *start)
     std::string server;
     std::string share;
     if (driveShareFromMap(entries, drive, &server, &share)) {
-        start->base = shareFolder(entries, server, share);
+        start->base = server.empty() ? std::string() : shareFolder(entries, server, share);
         start->error = start->base.empty() ? ERROR_BAD_NETPATH : ERROR_SUCCESS;
     } else {
         start->base = driveFolderFromMap(entries, drive);

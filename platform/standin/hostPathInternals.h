@@ -19,7 +19,8 @@ constexpr char hostRootDrive = 'Z';
 
 // One NAME=FOLDER entry of the share map variable: a share on a host folder, a drive letter on a
 // host folder, or a drive letter on a share ("Z:=\\server\share"), which maps wherever that share
-// does.
+// does, or a drive letter on a share that Windows remembers without its name ("Z:=\\", all three
+// names empty), which maps nowhere.
 struct ShareMapEntry
 {
     char drive = 0;     // 'A'..'Z' for a drive entry, 0 for a share entry
@@ -39,7 +40,8 @@ std::string shareFolderFromMap(const std::vector<ShareMapEntry> &entries, const 
 // the folder the map gives that share. Empty when the map has neither.
 std::string driveFolderFromMap(const std::vector<ShareMapEntry> &entries, char drive);
 
-// Whether the first entry for that drive names a share; if so, the share's two names.
+// Whether the first entry for that drive names a share; if so, the share's two names (both empty
+// for a connection remembered without them).
 bool driveShareFromMap(const std::vector<ShareMapEntry> &entries, char drive, std::string *server,
                        std::string *share);
 

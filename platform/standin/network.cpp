@@ -41,8 +41,9 @@ DWORD connectionOf(LPCWSTR localName, LPWSTR remoteName, LPDWORD length)
                                       &share)) {
         return ERROR_NOT_CONNECTED;
     }
-    const std::u16string remote =
-            u"\\\\" + ZqStandin::utf16FromUtf8(server) + u"\\" + ZqStandin::utf16FromUtf8(share);
+    const std::u16string remote = server.empty() ? std::u16string()
+                                                 : u"\\\\" + ZqStandin::utf16FromUtf8(server) +
+                                                           u"\\" + ZqStandin::utf16FromUtf8(share);
     const DWORD needed = static_cast<DWORD>(remote.size() + 1);
     if (!remoteName || *length < needed) {
         *length = needed;
@@ -50,7 +51,7 @@ DWORD connectionOf(LPCWSTR localName, LPWSTR remoteName, LPDWORD length)
     }
     remote.copy(remoteName, remote.size());
     remoteName[remote.size()] = 0;
-    return shareMappedSomewhere(remote) ? NO_ERROR : ERROR_CONNECTION_UNAVAIL;
+    return !remote.empty() && shareMappedSomewhere(remote) ? NO_ERROR : ERROR_CONNECTION_UNAVAIL;
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 // localName is a drive letter with its colon ("Z:", either case). Answers, as Windows does:
 //   NO_ERROR with the share's UNC name (\\server\share) in remoteName for a drive on a share;
 //   ERROR_CONNECTION_UNAVAIL with that name too when the share itself maps nowhere, as for a
-//     remembered connection whose server cannot be reached;
+//     remembered connection whose server cannot be reached; with an empty name for a drive on a
+//     connection remembered without one ("Z:=\\");
 //   ERROR_NOT_CONNECTED for a drive that is no network drive;
 //   ERROR_BAD_DEVICE for a name that is no drive;
 //   ERROR_MORE_DATA, *length set to the characters needed with the terminator, when the buffer

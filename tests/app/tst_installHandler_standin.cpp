@@ -73,6 +73,8 @@ private slots:
     void clientRestartIgnoredRunsWithoutClients();
     void shareRootRefusalTellsItsReason();
     void folderThatKeepsFilesIsNotEmptied();
+    void setupInsideRootUnderAnotherNameIsKept_data();
+    void setupInsideRootUnderAnotherNameIsKept();
     void stoppedReinstallLeavesAFreshInstall();
 
 private:
@@ -349,6 +351,39 @@ void tst_installHandler_standin::folderThatKeepsFilesIsNotEmptied()
              QStringLiteral("Unable to empty folder '\\\\farm\\zq\\target\\' !"));
     QVERIFY(window->uiInstall.editLog->toPlainText().isEmpty());
     QVERIFY(window->uiInstall.buttonInstall->isEnabled());
+}
+
+void tst_installHandler_standin::setupInsideRootUnderAnotherNameIsKept_data()
+{
+    QTest::addColumn<QString>("packageFolder"); // '@' stands for the test's own folder
+
+    QTest::newRow("named through a link outside the root") << "@\\setupLink\\";
+    QTest::newRow("named by a share of its own") << "\\\\farm\\pkgin\\";
+}
+
+// The package lies in the root, but no name of it begins with the root's: the emptying finds it.
+void tst_installHandler_standin::setupInsideRootUnderAnotherNameIsKept()
+{
+    QFETCH(QString, packageFolder);
+    qputenv(zqShareMapVariable, QStringLiteral("\\\\farm\\zq=%1;\\\\farm\\pkgin=%1target/setup")
+                                        .arg(shareHost())
+                                        .toUtf8());
+    QVERIFY(!writePackage(QStringLiteral("\\\\farm\\zq\\target\\setup"), QByteArray()).isEmpty());
+    QVERIFY(writeFileAt(QStringLiteral("\\\\farm\\zq\\target\\old\\old.txt"), "old"));
+    QVERIFY(QFile::link(shareHost(QStringLiteral("target/setup")),
+                        m_folder->path() + QStringLiteral("/setupLink")));
+    zqSetup *window =
+            openInstallPage(packageFolder.replace(QLatin1Char('@'), path(QString()).chopped(1)),
+                            QStringLiteral("\\\\farm\\zq\\target\\"));
+
+    ModalBoxSequence boxes({ "No", "OK", "OK" });
+    window->uiInstall.buttonInstall->click();
+    QCOMPARE(boxes.dialogue(),
+             QStringList({ "Access rights:No", "Empty Folder:OK", "Failure:OK" }));
+    QCOMPARE(boxes.boxes().last().text, setupInsideRootText);
+    QVERIFY(QFile::exists(shareHost(QStringLiteral("target/setup/zqs.dat"))));
+    QVERIFY(QFile::exists(shareHost(QStringLiteral("target/old/old.txt"))));
+    QVERIFY(window->uiInstall.editLog->toPlainText().isEmpty());
 }
 
 // A re-install that stops at a check must not turn the next Install into an update.

@@ -47,9 +47,10 @@ void tst_installPage_standin::init()
     QVERIFY(setUp());
     QVERIFY(QDir().mkpath(shareHost() + QStringLiteral("/farm")));
     m_shares.save();
-    // X: is a drive on a share; W: a remembered drive whose share is gone; L: a local drive.
+    // X: is a drive on a share; W: a remembered drive whose share is gone; N: one remembered
+    // without its share's name; L: a local drive.
     qputenv(zqShareMapVariable, QStringLiteral("\\\\srv\\share=%1;X:=\\\\srv\\share;"
-                                               "W:=\\\\gone\\share;L:=%1")
+                                               "W:=\\\\gone\\share;N:=\\\\;L:=%1")
                                         .arg(shareHost())
                                         .toUtf8());
 }
@@ -76,6 +77,8 @@ void tst_installPage_standin::rootField_data()
                                         << "\\\\srv\\share" << false;
     QTest::newRow("remembered drive whose server is gone") << "W:\\farm"
                                                            << "\\\\gone\\share\\farm" << false;
+    QTest::newRow("remembered drive without its share's name") << "N:\\farm\\"
+                                                                << "N:\\farm\\" << true;
     QTest::newRow("local drive") << "L:\\farm\\"
                                  << "L:\\farm\\" << true;
     QTest::newRow("drive that maps nowhere") << "C:\\farm\\"

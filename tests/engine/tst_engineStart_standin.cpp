@@ -21,7 +21,8 @@ private slots:
 
     void programOnADrive_data();
     void programOnADrive();
-    void unreachableShareStillNamesTheShare();
+    void unreachableDrive_data();
+    void unreachableDrive();
 
 private:
     QTemporaryDir m_dir;
@@ -34,7 +35,7 @@ void tst_engineStart_standin::init()
     m_shares.save();
     const QByteArray host = m_dir.path().toUtf8();
     qputenv(zqShareMapVariable, "Y:=\\\\srv\\pkg;\\\\srv\\pkg=" + host + ";Z:=" + host +
-                                        ";W:=//srv/pkg/;X:=\\\\gone\\share");
+                                        ";W:=//srv/pkg/;X:=\\\\gone\\share;N:=\\\\");
     PackageBuilder package(QStringLiteral("\\\\srv\\pkg\\setups\\9.2"));
     package.essentials().line("thisVersion=9.2");
     QVERIFY(package.write());
@@ -72,17 +73,30 @@ void tst_engineStart_standin::programOnADrive()
     QCOMPARE(engine.thisVersion, QStringLiteral("9.2"));
 }
 
-// A remembered connection whose server is gone still gives the share's name.
-void tst_engineStart_standin::unreachableShareStillNamesTheShare()
+void tst_engineStart_standin::unreachableDrive_data()
 {
-    const ProgramFolderOverride program(QStringLiteral("X:\\tools\\setups\\9.2\\"));
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("packageFolder");
+
+    // A remembered connection whose server is gone still gives the share's name.
+    QTest::newRow("server gone") << "X:"
+                                 << "\\\\gone\\share\\tools\\setups\\9.2\\";
+    // Without a name the drive stays: the bare rest would be a folder of the current drive.
+    QTest::newRow("connection remembered without a name") << "N:"
+                                                          << "N:\\tools\\setups\\9.2\\";
+}
+
+void tst_engineStart_standin::unreachableDrive()
+{
+    QFETCH(QString, drive);
+    QFETCH(QString, packageFolder);
+    const ProgramFolderOverride program(drive + QStringLiteral("\\tools\\setups\\9.2\\"));
     zqSetupConsole engine;
     QVERIFY(!engine.init("zqSetup.exe"));
-    QCOMPARE(engine.errorText,
-             QStringLiteral("Unable to find config file zqs.dat!\n"
-                            "\\\\gone\\share\\tools\\setups\\9.2\\zqs.dat.\nX:\\zqs.dat.\n\n"
-                            "Installation aborted!"));
-    QCOMPARE(engine.packageFolder, QStringLiteral("X:\\"));
+    QCOMPARE(engine.errorText, QStringLiteral("Unable to find config file zqs.dat!\n") +
+                                       packageFolder + QStringLiteral("zqs.dat.\n") + drive +
+                                       QStringLiteral("\\zqs.dat.\n\nInstallation aborted!"));
+    QCOMPARE(engine.packageFolder, drive + QLatin1Char('\\'));
 }
 
 QTEST_GUILESS_MAIN(tst_engineStart_standin)

@@ -3,6 +3,8 @@
 #include "engine/zqSetupConsole.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
+#include "support/packageBuilder.h"
+#include "support/testShare.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -66,6 +68,7 @@ private slots:
     void updateNeedsAnInstallation_data();
     void updateNeedsAnInstallation();
     void refusalLeavesErrorTextsEmpty();
+    void packageBehindAShareOfItsOwnIsKept();
 
 private:
     // Runs the checks in window mode, where every log line arrives as one signal.
@@ -272,6 +275,29 @@ void tst_targetChecks::refusalLeavesErrorTextsEmpty()
     QVERIFY(!check(&log));
     QVERIFY(m_engine->errorText.isEmpty());
     QVERIFY(m_engine->notUpdatedHtml.isEmpty());
+}
+
+// The way up from \\farm\pkgin\ ends at its own share and never meets the root that holds it:
+// only the folders that the emptying would empty tell.
+void tst_targetChecks::packageBehindAShareOfItsOwnIsKept()
+{
+    TestShare share;
+    QVERIFY2(share.isReachable(), TestShare::unreachableText());
+    InnerShare packageShare;
+    QVERIFY2(packageShare.makeReachable(), InnerShare::unreachableText());
+    const QString root = InnerShare::rootOnTestShare() + QLatin1Char('\\');
+    zqTestFixtures::PackageBuilder package(InnerShare::folderOnTestShare());
+    QVERIFY(package.line("thisVersion=9.1.0").copy("bin/win/zqClient.exe", "exe").write());
+    QVERIFY(zqTestFixtures::writeFileAt(root + QStringLiteral("jobs\\a.txt"), "a"));
+    m_engine->root = root;
+    m_engine->packageFolder = InnerShare::name() + QLatin1Char('\\');
+
+    QStringList log;
+    QVERIFY(!check(&log));
+    QCOMPARE(log, QStringList{ insideText });
+    QVERIFY(QFileInfo::exists(hostPath(root + QStringLiteral("jobs\\a.txt"))));
+    QVERIFY(QFileInfo::exists(hostPath(package.filePath("bin/win/zqClient.exe"))));
+    QVERIFY(QFileInfo::exists(hostPath(package.folder() + QStringLiteral("zqs.dat"))));
 }
 
 QTEST_GUILESS_MAIN(tst_targetChecks)

@@ -137,6 +137,11 @@ void tst_targetChecks_standin::setupReachedUnderAnotherName_data()
     QTest::newRow("package named by a way through another folder")
             << "\\\\farm\\zq\\setup\\"
             << "\\\\farm\\zq\\jobs\\..\\setup\\";
+    // The way up from these names never meets the root: only the folders it holds tell.
+    QTest::newRow("package inside the root, named through a link outside it")
+            << share << "<tree>\\outside\\setupLink\\";
+    QTest::newRow("package inside the root, named by a share of its own")
+            << share << "\\\\farm\\pkgin\\";
 }
 
 // A fresh install would empty the root, the package with it.
@@ -146,13 +151,18 @@ void tst_targetChecks_standin::setupReachedUnderAnotherName()
     QFETCH(QString, packageFolder);
     const QString folder = hostPath(m_tree->path("share"));
     qputenv(zqShareMapVariable,
-            QStringLiteral("\\\\farm\\zq=%1;Z:=%1;Y:=\\\\farm\\zq").arg(folder).toLocal8Bit());
+            QStringLiteral("\\\\farm\\zq=%1;Z:=%1;Y:=\\\\farm\\zq;\\\\farm\\pkgin=%1/setup")
+                    .arg(folder)
+                    .toLocal8Bit());
     QVERIFY(m_tree->makeFile("share/setup/zqs.dat", "list"));
     QVERIFY(m_tree->makeFile("share/setup/files/bin/win/zqClient.exe", "exe"));
-    QVERIFY(m_tree->makeFolder("share/jobs"));
+    QVERIFY(m_tree->makeFile("share/jobs/a.txt", "a"));
+    QVERIFY(m_tree->makeFolder("outside"));
+    QVERIFY(QFile::link(hostPath(m_tree->path("share/setup")),
+                        hostPath(m_tree->path("outside/setupLink"))));
     const QStringList before = m_tree->entries();
     m_engine->root = root;
-    m_engine->packageFolder = packageFolder;
+    m_engine->packageFolder = QString(packageFolder).replace("<tree>", m_tree->root());
 
     QStringList log;
     QVERIFY(!check(&log));

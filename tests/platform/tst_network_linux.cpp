@@ -144,3 +144,27 @@ ZQ_TEST(pathsOnADriveOnAShareMapThroughTheShare)
     CHECK_EQUAL(error, DWORD(ERROR_PATH_NOT_FOUND));
     CHECK(zqHostPathNarrow(u"V:\\a", &error) == "/tmp/a");
 }
+
+// Windows remembers a connection in the user's profile; one kept without its share's name answers
+// as unavailable, with that empty name.
+ZQ_TEST(connectionRememberedWithoutANameGivesAnEmptyName)
+{
+    VariableOverride shares(zqShareMapVariable, "N:=\\\\;m:=//;\\\\srv\\pkg=/tmp");
+    for (const char16_t *name : { u"N:", u"n:", u"M:" }) {
+        const Connection nameless = connectionOf(name);
+        CHECK_EQUAL(nameless.result, ERROR_CONNECTION_UNAVAIL);
+        CHECK_EQUAL(nameless.lastError, ERROR_CONNECTION_UNAVAIL);
+        CHECK(nameless.remoteName.empty());
+    }
+    DWORD error = 0;
+    CHECK(zqHostPathNarrow(u"N:\\a", &error).empty());
+    CHECK_EQUAL(error, DWORD(ERROR_BAD_NETPATH));
+    const std::vector<ZqStandin::ShareMapEntry> entries =
+            ZqStandin::parseShareMap("N:=\\\\;\\\\=/tmp;\\\\\\\\=/tmp");
+    CHECK_EQUAL(entries.size(), size_t(1));
+    std::string server = "x";
+    std::string share = "x";
+    CHECK(ZqStandin::driveShareFromMap(entries, 'N', &server, &share));
+    CHECK(server.empty() && share.empty());
+    CHECK(ZqStandin::driveFolderFromMap(entries, 'N').empty());
+}

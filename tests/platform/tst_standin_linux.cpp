@@ -448,6 +448,39 @@ ZQ_TEST(inputFromAPipeOrDeviceIsNoFile)
     }
 }
 
+// What a program's standard input leads to, told by its kind: a terminal is the parent's console.
+ZQ_TEST(standardHandlesTellTheirKind)
+{
+    RedirectedDescriptor input(STDIN_FILENO);
+    ScratchTree tree;
+    CHECK(tree.makeFile("input.txt", "12345"));
+    const int file = open((tree.root() + "/input.txt").c_str(), O_RDONLY);
+    input.pointAt(file);
+    close(file);
+    CHECK_EQUAL(GetFileType(GetStdHandle(STD_INPUT_HANDLE)), DWORD(FILE_TYPE_DISK));
+
+    int ends[2];
+    CHECK_EQUAL(pipe(ends), 0);
+    input.pointAt(ends[0]);
+    close(ends[0]);
+    close(ends[1]);
+    CHECK_EQUAL(GetFileType(GetStdHandle(STD_INPUT_HANDLE)), DWORD(FILE_TYPE_PIPE));
+
+    const int terminal = openTerminal();
+    CHECK(terminal >= 0);
+    if (terminal >= 0) {
+        input.pointAt(terminal);
+        close(terminal);
+        CHECK_EQUAL(GetFileType(GetStdHandle(STD_INPUT_HANDLE)), DWORD(FILE_TYPE_CHAR));
+    }
+
+    HANDLE before = GetStdHandle(STD_INPUT_HANDLE);
+    input.closeIt();
+    SetLastError(0);
+    CHECK_EQUAL(GetFileType(before), DWORD(FILE_TYPE_UNKNOWN));
+    CHECK_EQUAL(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
 ZQ_TEST(closedStreamHasNoHandle)
 {
     RedirectedDescriptor input(STDIN_FILENO);

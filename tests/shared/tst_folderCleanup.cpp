@@ -62,6 +62,8 @@ private slots:
     void cleansFolder();
     void missingFolderChangesNothing_data();
     void missingFolderChangesNothing();
+    void emptyingKeepsAFolderInside_data();
+    void emptyingKeepsAFolderInside();
 
 private:
     FileTree *m_tree = nullptr;
@@ -174,6 +176,38 @@ void tst_folderCleanup::missingFolderChangesNothing()
     QVERIFY(deleteFolderContents(m_tree->path(folder), true, true, -1, nullptr));
     QVERIFY(deleteFolderContents(QString(), true, true, -1, nullptr));
     QCOMPARE(remaining(*m_tree), QStringList({ ".", "file.txt" }));
+}
+
+void tst_folderCleanup::emptyingKeepsAFolderInside_data()
+{
+    QTest::addColumn<QString>("kept"); // below the cleaned folder; "" for none
+    QTest::addColumn<bool>("emptied");
+
+    QTest::newRow("nothing kept") << "" << true;
+    QTest::newRow("kept folder one level down") << "a/" << false;
+    QTest::newRow("kept folder deep down, found after others") << "z/deep/deeper/" << false;
+    QTest::newRow("the folder itself kept") << "." << false;
+    QTest::newRow("kept folder above") << ".." << true;
+}
+
+// Nothing goes before every folder has been looked at.
+void tst_folderCleanup::emptyingKeepsAFolderInside()
+{
+    QFETCH(QString, kept);
+    QFETCH(bool, emptied);
+    QVERIFY(build(*m_tree, { "a/a.txt", "b.txt", "z/deep/deeper/x.txt", "z/y.txt" }));
+    QVector<FileIdentity> keptFolders;
+    if (!kept.isEmpty()) {
+        FileIdentity identity;
+        QVERIFY(fileIdentity(m_tree->path(cleaned + kept), &identity));
+        keptFolders.append(identity);
+    }
+    const QStringList before = remaining(*m_tree);
+
+    CFolderEmptying emptying;
+    QCOMPARE(emptying.prepare(m_tree->path(cleaned), keptFolders), emptied);
+    QVERIFY(emptying.carryOut());
+    QCOMPARE(remaining(*m_tree), emptied ? QStringList{ "." } : before);
 }
 
 QTEST_GUILESS_MAIN(tst_folderCleanup)

@@ -9,6 +9,7 @@
 #include "shared/hostPaths.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
@@ -55,5 +56,57 @@ public:
 private:
     QTemporaryDir m_mapped;
     bool m_hadMap;
+    QByteArray m_previousMap;
+};
+
+// A second share, \\farm\pkgin, whose folder lies inside \\farm\zq, at folderOnTestShare(): a
+// package there is named by a share of its own, and no name of it begins with a folder of
+// \\farm\zq. That folder's name is fixed, so only one test case may use it at a time; it is removed
+// when this object goes. In the Linux build the stand-in maps the share as long as this object
+// lives; under Wine the test stage links $WINEPREFIX/dosdevices/unc/farm/pkgin to
+// pkgin-root/setup in the folder of \\farm\zq. Made after the TestShare, gone before it.
+class InnerShare
+{
+public:
+    InnerShare()
+        : m_previousMap(qgetenv(zqShareMapVariable))
+    {
+        QDir(hostPath(rootOnTestShare())).removeRecursively(); // left by a run broken off
+        qputenv(zqShareMapVariable, QByteArray(R"(\\farm\pkgin=)") +
+                                            hostPath(folderOnTestShare()).toUtf8() + ';' +
+                                            m_previousMap);
+    }
+
+    ~InnerShare()
+    {
+        qputenv(zqShareMapVariable, m_previousMap);
+        QDir(hostPath(rootOnTestShare())).removeRecursively();
+    }
+
+    InnerShare(const InnerShare &) = delete;
+    InnerShare &operator=(const InnerShare &) = delete;
+
+    // Without a final '\'.
+    static QString name() { return QStringLiteral(R"(\\farm\pkgin)"); }
+    static QString rootOnTestShare()
+    {
+        return TestShare::name() + QStringLiteral(R"(\pkgin-root)");
+    }
+    static QString folderOnTestShare() { return rootOnTestShare() + QStringLiteral(R"(\setup)"); }
+
+    // Makes the share's folder; false when the share does not lead to it.
+    bool makeReachable() const
+    {
+        return QDir().mkpath(hostPath(folderOnTestShare())) &&
+               QFileInfo(hostPath(name() + QLatin1Char('\\'))).isDir();
+    }
+
+    static const char *unreachableText()
+    {
+        return R"(\\farm\pkgin is not reachable: under Wine, link the folder pkgin-root/setup of )"
+               R"(\\farm\zq as $WINEPREFIX/dosdevices/unc/farm/pkgin (tools/run-tests.sh does))";
+    }
+
+private:
     QByteArray m_previousMap;
 };
