@@ -3,6 +3,7 @@
 #include "engine/enginePauses.h"
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
+#include "shared/errorTexts.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
 #include "support/linksOutOfRoot.h"
@@ -57,7 +58,7 @@ private slots:
 };
 
 // The console answers no question: the preset "Abort" stands, the run ends and every rename made
-// so far is moved back, without an error text of its own.
+// so far is moved back. The error text names the file and why it could not be renamed.
 void tst_runSequence_standin::refusedRenameMovesEverythingBack()
 {
     FileTree tree;
@@ -78,7 +79,10 @@ void tst_runSequence_standin::refusedRenameMovesEverythingBack()
     zqFaults::clear();
 
     QVERIFY(!passed);
-    QVERIFY(engine.errorText.isEmpty());
+    QCOMPARE(engine.errorText,
+             QStringLiteral("Unable to rename/access file\n '%1\\bin\\win\\second.exe' !\n%2\n "
+                            "Aborting!")
+                     .arg(tree.fullRoot(), errorTextW(ERROR_ACCESS_DENIED).toQString()));
     QVERIFY(log.contains(QStringLiteral("[Retry]\n")));
     QVERIFY(!log.contains(QStringLiteral("Copying new files...")));
     QCOMPARE(QDir(hostPath(tree.path("bin/win"))).entryList(QDir::Files),
