@@ -78,6 +78,12 @@ QString renameQuestion(const QString &path)
                    "the share to disconnect all applications that are running.\n");
 }
 
+QString refusedRenameText(const QString &path, DWORD code)
+{
+    return QStringLiteral("Unable to rename/access file\n '") + path + QStringLiteral("' !\n") +
+           errorTextW(static_cast<int>(code)).toQString() + QStringLiteral("\n Aborting!");
+}
+
 QString drawnRenamedPath(const QString &path, const QString &stamp)
 {
     return path + renamedMark + stamp + QString::number(std::rand() % 999);
@@ -156,10 +162,16 @@ bool zqSetupConsole::renameFoundExeFile(const QString &path, QString stamp,
     if (!askOnFailure)
         return false;
 
+    // Taken before the question, whose answer may log over it. A refusal ends the run, whose
+    // front end then names the file and the reason.
+    const DWORD code = GetLastError();
     bool retry = false;
     emit showMessageBox(renameQuestion(path), QStringLiteral("Retry"), QStringLiteral("Abort"),
                         &retry);
-    return retry && renameSingleExeFile(path, stamp, askOnFailure);
+    if (retry)
+        return renameSingleExeFile(path, stamp, askOnFailure);
+    errorText = refusedRenameText(path, code);
+    return false;
 }
 
 void zqSetupConsole::recordRename(const QString &before, const QString &after)

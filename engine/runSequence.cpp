@@ -1,6 +1,7 @@
 #include "zqSetupConsole.h"
 
 #include "enginePauses.h"
+#include "folderNames.h"
 #include "rootBoundary.h"
 
 #include "shared/accessRights.h"
@@ -74,6 +75,13 @@ bool isWalkedAsWritten(const QString &relativePath)
            !relativePath.contains(QLatin1String("\\\\"));
 }
 
+// Whether the file's folder holds its name once, in whatever case: only then does the path lead
+// nowhere once the file is renamed.
+bool holdsNameOnce(zqFolderListings &folders, const QString &path)
+{
+    return folders.of(parentDir(path)).entry(fileNameOfPath(path)) == zqFolderNames::Entry::File;
+}
+
 } // namespace
 
 zqRunPaths zqSetupConsole::runPaths() const
@@ -95,7 +103,9 @@ zqRunPaths zqSetupConsole::runPaths() const
 // Each path is looked at once per pass, by the boundary's walk, which tells both whether a link is
 // on its way and whether a file is there to rename. A path that a pass found missing, renamed, or
 // will never rename is settled: the phase itself puts nothing at a path, so a later pass has
-// nothing to retry there and does not ask again.
+// nothing to retry there and does not ask again. A renamed path is settled only where its folder
+// held no other name that differs from it in case alone: on a case-sensitive share the path
+// reaches that twin once the file is renamed, and the twin goes out of the copy's way as well.
 bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
 {
     log(QStringLiteral("Renaming Executables"), false, true);
@@ -110,6 +120,8 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
     // folder seen missing stays missing.
     zqRootBoundary::LinkCheck links(paths.root, zqRootBoundary::FolderChanges::none);
     QSet<QString> settled;
+    // Each folder is listed before its first rename, while it still shows every twin.
+    zqFolderListings folders;
     // A question hands the share to the user, whose workaround makes folders anew: what the
     // passes saw before it no longer holds.
     const QMetaObject::Connection forgetOnQuestion = connect(
@@ -117,6 +129,7 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
             [&] {
                 links = zqRootBoundary::LinkCheck(paths.root, zqRootBoundary::FolderChanges::none);
                 settled.clear();
+                folders = zqFolderListings();
             },
             Qt::DirectConnection);
     const auto renameInPass = [&](const QString &relativePath, bool askOnFailure) {
@@ -130,9 +143,10 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
         // A look that told nothing for certain is left to the rename, which asks again, every pass.
         if (!isWalkedAsWritten(relativePath) || !file.isFile())
             return renameSingleExeFile(path, QString(), askOnFailure);
-        const bool renamed = renameFoundExeFile(path, QString(), askOnFailure);
         // A simulated rename leaves the file in place, and each pass tells again what it would do.
-        if (renamed && !simulate)
+        const bool settles = !simulate && holdsNameOnce(folders, path);
+        const bool renamed = renameFoundExeFile(path, QString(), askOnFailure);
+        if (renamed && settles)
             settled.insert(relativePath);
         return renamed;
     };

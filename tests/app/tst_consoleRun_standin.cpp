@@ -4,6 +4,7 @@
 // waits out the engine's real pauses, so each test makes as few runs as it can and checks much in
 // each.
 #include "platform/win32.h"
+#include "shared/errorTexts.h"
 #include "support/consoleRun.h"
 #include "support/downloadMark.h"
 #include "support/fileTree.h"
@@ -264,7 +265,11 @@ void tst_consoleRun_standin::failedUpdateMovesTheProgramsBack_data()
             << QByteArray("folder")
             << QByteArray("ERROR:\nUnable to create directory\n '\\\\farm\\zq\\sub\\new' !\n");
     QTest::newRow("program held without delete sharing")
-            << QByteArray("in use") << QByteArray("ERROR:\n\n");
+            << QByteArray("in use")
+            << QByteArray("ERROR:\nUnable to rename/access file\n '\\\\farm\\zq\\bin\\win64\\"
+                          "zqServer.exe' !\n") +
+                       errorTextW(ERROR_SHARING_VIOLATION).toQString().toLatin1() +
+                       QByteArray("\n Aborting!\n");
 }
 
 void tst_consoleRun_standin::failedUpdateMovesTheProgramsBack()

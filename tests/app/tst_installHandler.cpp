@@ -4,8 +4,11 @@
 #include "app/zqSetup.h"
 #include "engine/enginePauses.h"
 #include "modalBoxSequence.h"
+#include "platform/win32.h"
+#include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
 #include "shared/paths.h"
+#include "shared/systemLookups.h"
 #include "support/farmServer.h"
 #include "support/packageBuilder.h"
 #include "windowFixture.h"
@@ -82,6 +85,7 @@ private slots:
     void controlsWaitWhileARunIsUnderWay();
     void secondRunShowsTheButtonItsOutcomeLeaves();
     void failedRunKeepsContinueAsItWas();
+    void refusedRenameTellsItsReason();
     void shareHostName_data();
     void shareHostName();
 
@@ -297,6 +301,31 @@ void tst_installHandler::failedRunKeepsContinueAsItWas()
     QVERIFY(window->uiInstall.buttonInstall->isEnabled());
     QVERIFY(window->uiInstall.editZQRoot->isEnabled());
     QVERIFY(!window->isRunUnderWay());
+}
+
+// A program held open against renaming through the question: after "Abort" the run ends, and its
+// box names the file that stood in the way and the reason.
+void tst_installHandler::refusedRenameTellsItsReason()
+{
+    zqSetup *window = openUpdateOfInstallation();
+    QVERIFY(window);
+    const QString program = path(QStringLiteral("farm\\bin\\win64\\zqControl.exe"));
+    QVERIFY(writeFileAt(program, "old"));
+    HANDLE held =
+            CreateFileW(reinterpret_cast<const WCHAR *>(program.utf16()), GENERIC_READ,
+                        FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(held != INVALID_HANDLE_VALUE);
+    ModalBoxSequence boxes({ "Abort", "OK" });
+    window->uiInstall.buttonInstall->click();
+    CloseHandle(held);
+    QCOMPARE(boxes.dialogue(), QStringList({ "Setup:Abort", "Failure:OK" }));
+    QCOMPARE(boxes.boxes().last().text,
+             QStringLiteral("Unable to rename/access file\n '%1' !\n%2\n Aborting!")
+                     .arg(fullPathName(program), errorTextW(ERROR_SHARING_VIOLATION).toQString()));
+    QCOMPARE(boxes.boxes().last().icon, QMessageBox::Warning);
+    QFile kept(hostPath(program));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old"));
 }
 
 void tst_installHandler::shareHostName_data()

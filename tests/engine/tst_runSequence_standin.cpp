@@ -3,11 +3,36 @@
 #include "engine/enginePauses.h"
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
+#include "shared/errorTexts.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
 #include "support/linksOutOfRoot.h"
 
 #include <QtTest>
+
+namespace {
+
+// The program folder's files with their contents, a rename's stamp and number as "#": the names
+// that a run with the same renames gives, whenever it runs. The write-access test's own files
+// are left out.
+QStringList programFolderAfterRun(const FileTree &tree, const QString &folder)
+{
+    QStringList state;
+    for (const QString &entry : tree.entries()) {
+        if (!entry.startsWith(folder) || entry.endsWith(QLatin1Char('/')) ||
+            entry.contains(QLatin1String("setupRenameTest"))) {
+            continue;
+        }
+        const QString name = QString(entry).replace(QRegularExpression("\\.upd\\d{4}_\\d+$"),
+                                                    QStringLiteral(".upd#"));
+        state << name.mid(folder.size()) + QLatin1Char('=') +
+                         QString::fromLatin1(tree.contents(entry));
+    }
+    state.sort();
+    return state;
+}
+
+} // namespace
 
 class tst_runSequence_standin : public QObject
 {
@@ -17,10 +42,12 @@ private slots:
     void refusedRenameMovesEverythingBack();
     void laterPassesSeeWhatTheUserDidDuringAQuestion();
     void renamingPassesLeaveWhatLiesBehindALink();
+    void caseTwinsOfAProgramAreRenamedAway_data();
+    void caseTwinsOfAProgramAreRenamedAway();
 };
 
 // The console answers no question: the preset "Abort" stands, the run ends and every rename made
-// so far is moved back, without an error text of its own.
+// so far is moved back. The error text names the file and why it could not be renamed.
 void tst_runSequence_standin::refusedRenameMovesEverythingBack()
 {
     FileTree tree;
@@ -41,7 +68,10 @@ void tst_runSequence_standin::refusedRenameMovesEverythingBack()
     zqFaults::clear();
 
     QVERIFY(!passed);
-    QVERIFY(engine.errorText.isEmpty());
+    QCOMPARE(engine.errorText,
+             QStringLiteral("Unable to rename/access file\n '%1\\bin\\win\\second.exe' !\n%2\n "
+                            "Aborting!")
+                     .arg(tree.fullRoot(), errorTextW(ERROR_ACCESS_DENIED).toQString()));
     QVERIFY(log.contains(QStringLiteral("[Retry]\n")));
     QVERIFY(!log.contains(QStringLiteral("Copying new files...")));
     QCOMPARE(QDir(hostPath(tree.path("bin/win"))).entryList(QDir::Files),
@@ -108,6 +138,75 @@ void tst_runSequence_standin::renamingPassesLeaveWhatLiesBehindALink()
     QVERIFY(passed);
     QCOMPARE(root.outside.snapshot(), outsideBefore);
     QVERIFY(root.engine.renamedFiles.isEmpty());
+}
+
+void tst_runSequence_standin::caseTwinsOfAProgramAreRenamedAway_data()
+{
+    QTest::addColumn<QStringList>("installed"); // name=contents
+    QTest::addColumn<QString>("copied");
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("listed program beside its twin")
+            << QStringList({ "zqClient=client v1", "ZQCLIENT=twin v1" }) << "zqClient" << QString()
+            << QStringList({ "zqClient.upd#=client v1", "zqClient.upd#=twin v1",
+                             "zqClient=client v2" });
+    QTest::newRow("removed program beside its twin")
+            << QStringList({ "zqOld=old v1", "ZQOLD=twin v1" }) << QString() << "zqOld"
+            << QStringList({ "zqOld.upd#=old v1", "zqOld.upd#=twin v1" });
+    QTest::newRow("listed program installed in other case")
+            << QStringList({ "ZQCLIENT=client v1" }) << "zqClient" << QString()
+            << QStringList({ "zqClient.upd#=client v1", "zqClient=client v2" });
+    QTest::newRow("twin beside a program without one")
+            << QStringList({ "zqClient=client v1", "ZQCLIENT=twin v1", "zqServer=server v1" })
+            << "zqClient"
+            << "zqServer"
+            << QStringList({ "zqClient.upd#=client v1", "zqClient.upd#=twin v1",
+                             "zqClient=client v2", "zqServer.upd#=server v1" });
+}
+
+// On a case-sensitive share a program may have a twin whose name differs in case alone. Once the
+// program is renamed, its listed path reaches the twin, which a later pass renames as well: the
+// copy then puts the new program under its listed name instead of over the twin, and the removal
+// leaves the twin renamed rather than deleted.
+void tst_runSequence_standin::caseTwinsOfAProgramAreRenamedAway()
+{
+    QFETCH(QStringList, installed);
+    QFETCH(QString, copied);
+    QFETCH(QString, removed);
+    QFETCH(QStringList, expected);
+    FileTree tree;
+    QVERIFY(tree.isValid());
+    // Made on the host as written: by its Windows path a twin would be its other self.
+    QVERIFY(tree.makeFolder("bin/lx64"));
+    const QString folder = hostPath(tree.path("bin/lx64")) + QLatin1Char('/');
+    for (const QString &file : installed) {
+        const int split = file.indexOf(QLatin1Char('='));
+        QFile out(folder + file.left(split));
+        QVERIFY(out.open(QIODevice::NewOnly));
+        QVERIFY(out.write(file.mid(split + 1).toLatin1()) == file.size() - split - 1);
+    }
+    FileTree package;
+    QVERIFY(package.isValid());
+    zqSetupConsole engine;
+    engine.consoleMode = false;
+    engine.packageFolder = package.root() + QLatin1Char('\\');
+    engine.root = tree.root() + QLatin1Char('\\');
+    if (!copied.isEmpty()) {
+        QVERIFY(package.makeFile(QStringLiteral("files/bin/lx64/") + copied, "client v2"));
+        engine.copyList = { { QStringLiteral("bin\\lx64\\") + copied, false, 0 } };
+    }
+    if (!removed.isEmpty())
+        engine.deleteList = { { QStringLiteral("bin\\lx64\\") + removed, false, 0 } };
+
+    const zqEnginePauses::PauseFunction previous = zqEnginePauses::setPause([](int) {});
+    QStringList log;
+    const bool passed = loggedStep(
+            &engine, [&] { return engine.run(); }, &log);
+    zqEnginePauses::setPause(previous);
+
+    QVERIFY(passed);
+    QCOMPARE(programFolderAfterRun(tree, QStringLiteral("bin/lx64/")), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_runSequence_standin)
