@@ -157,6 +157,7 @@ bool zqSetupConsole::renameFoundExeFile(const QString &path, QString stamp,
         return false;
 
     bool retry = false;
+    releaseHeldWays();
     emit showMessageBox(renameQuestion(path), QStringLiteral("Retry"), QStringLiteral("Abort"),
                         &retry);
     return retry && renameSingleExeFile(path, stamp, askOnFailure);

@@ -3,6 +3,7 @@
 #include "CDirectoryLister.h"
 #include "CTimeValue.h"
 #include "fileOperations.h"
+#include "folderHold.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ struct CleanupRules
     int minAgeMinutes;
     const QStringList *nameEndings;
     CTimeValue now;
+    // Receives the first folder found replaced by a link while it was being cleaned.
+    QString *replacedFolder;
 };
 
 bool endsWithOneOf(const QString &name, const QStringList &endings)
@@ -58,14 +61,15 @@ EntryOutcome cleanSubFolder(const CDirectoryLister &entry, const CleanupRules &r
         return outcome;
     if (rules.nameEndings && !endsWithOneOf(entry.name(), *rules.nameEndings)) {
         // Its matching files go, but a folder not named by the endings stays.
-        deleteFolderContents(entry.fullPath(), false, true, rules.minAgeMinutes, rules.nameEndings);
+        deleteFolderContents(entry.fullPath(), false, true, rules.minAgeMinutes, rules.nameEndings,
+                             rules.replacedFolder);
         outcome.leftSomething = true;
         return outcome;
     }
     // A folder named by the endings goes whole: inside it the endings no longer apply.
     outcome.matched = rules.nameEndings != nullptr;
-    outcome.leftSomething =
-            !deleteFolderContents(entry.fullPath(), true, true, rules.minAgeMinutes, nullptr);
+    outcome.leftSomething = !deleteFolderContents(entry.fullPath(), true, true, rules.minAgeMinutes,
+                                                  nullptr, rules.replacedFolder);
     return outcome;
 }
 
@@ -134,10 +138,31 @@ bool isSparedFolder(const CDirectoryLister &entry, const QString *sparedSubFolde
            entry.name().compare(*sparedSubFolder, Qt::CaseInsensitive) == 0;
 }
 
+// Whether the folder is one to clean. Held while it is cleaned, it cannot be replaced by a link
+// meanwhile; one that is a link already, listed as a folder a moment ago, is never walked.
+bool holdToClean(const QString &folder, FolderHold *hold)
+{
+    switch (hold->take(folder)) {
+    case FolderHold::Entry::Folder:
+        return true;
+    case FolderHold::Entry::Unknown:
+        return dirExists(folder);
+    default:
+        return false;
+    }
+}
+
+void noteReplaced(const FolderHold &hold, QString *replacedFolder)
+{
+    if (replacedFolder && replacedFolder->isEmpty())
+        *replacedFolder = hold.path();
+}
+
 bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &rules,
                  const QString *sparedSubFolder)
 {
-    if (folder.isEmpty() || !dirExists(folder))
+    FolderHold hold;
+    if (folder.isEmpty() || !holdToClean(folder, &hold))
         return true;
 
     // Collected first, so that the deletions do not disturb the listing.
@@ -155,6 +180,11 @@ bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &r
         allGone = allGone && !outcome.leftSomething;
         removeThis = removeThis || outcome.matched;
     }
+    // Let go before its removal, which the hold would refuse.
+    if (!hold.release()) {
+        noteReplaced(hold, rules.replacedFolder);
+        return true;
+    }
     if (allGone && removeThis)
         return removeDir(folder);
     return true;
@@ -163,14 +193,17 @@ bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &r
 } // namespace
 
 bool deleteFolderContents(const QString &folder, bool removeFolder, bool recursive,
-                          int minAgeMinutes, const QStringList *nameEndings)
+                          int minAgeMinutes, const QStringList *nameEndings,
+                          QString *replacedFolder)
 {
-    const CleanupRules rules = { recursive, minAgeMinutes, nameEndings, CTimeValue(true) };
+    const CleanupRules rules = { recursive, minAgeMinutes, nameEndings, CTimeValue(true),
+                                 replacedFolder };
     return cleanFolder(folder, removeFolder, rules, nullptr);
 }
 
-void deleteFolderContentsSparing(const QString &folder, const QString &sparedSubFolder)
+void deleteFolderContentsSparing(const QString &folder, const QString &sparedSubFolder,
+                                 QString *replacedFolder)
 {
-    const CleanupRules rules = { true, -1, nullptr, CTimeValue(true) };
+    const CleanupRules rules = { true, -1, nullptr, CTimeValue(true), replacedFolder };
     cleanFolder(folder, true, rules, &sparedSubFolder);
 }
