@@ -47,8 +47,8 @@ public:
 
     // -- phases of the run: clean-up, Mac bundles, copy, download marks, report --
     void moveDeprecatedFiles(QString relativeFolder);
-    // These three give false, with errorText set, when a folder they worked in was replaced by a
-    // link meanwhile.
+    // These give false, with errorText set, when a folder they worked in was replaced by a link
+    // meanwhile.
     bool cleanUpInstallation(const zqRunPaths &paths);
     bool removeListedEntries(const zqRunPaths &paths);
     bool verifyMacAppBundles(const QString &root);

@@ -45,8 +45,12 @@ FolderHold &FolderHold::operator=(FolderHold &&other) noexcept
 FolderHold::Entry FolderHold::take(const QString &path)
 {
     close();
+    // The entry itself: after a final '\' a link might be taken for what it leads to.
+    QString name = path;
+    if (name.size() > 3 && name.endsWith(QLatin1Char('\\')))
+        name.chop(1);
     CFixedStringW500 storage;
-    const WCHAR *windowsPath = zqFileOperations::win32Path(path, storage);
+    const WCHAR *windowsPath = zqFileOperations::win32Path(name, storage);
     if (!windowsPath)
         return Entry::Unknown;
     // Listing is data access, which takes part in the sharing check; a handle for the attributes
@@ -64,7 +68,7 @@ FolderHold::Entry FolderHold::take(const QString &path)
         return entry;
     }
     m_handle = handle;
-    m_path = path;
+    m_path = name;
     return entry;
 }
 

@@ -29,7 +29,7 @@ public:
     FolderHold(const FolderHold &) = delete;
     FolderHold &operator=(const FolderHold &) = delete;
 
-    // Any folder held before is let go first, unchecked.
+    // Any folder held before is let go first, unchecked. A final '\' of path is left out.
     Entry take(const QString &path);
     bool isHeld() const { return m_handle != INVALID_HANDLE_VALUE; }
     const QString &path() const { return m_path; }
