@@ -268,6 +268,7 @@ public:
         , m_paths(paths)
         , m_total(engine.copyList.size())
         , m_links(paths.root)
+        , m_twinLinks(paths.root)
     {}
 
     bool run()
@@ -277,10 +278,12 @@ public:
             const zqFileEntry &entry = m_engine.copyList.at(i);
             const bool handled =
                     entry.isFolder ? createListedFolder(entry, i) : bringFile(entry, i);
-            if (!handled)
+            if (!handled || !keptToTheRoot())
                 return false;
         }
-        return true;
+        m_links.release();
+        m_twinLinks.release();
+        return keptToTheRoot();
     }
 
 private:
@@ -295,6 +298,9 @@ private:
         bool pristineCopyInPlace = false;
         QString folder;
         QString pristineFolder;
+        // Every folder of the way there, and held.
+        bool folderFound = false;
+        bool pristineFolderFound = false;
     };
 
     // One look at a file of the root: the link that keeps the copy from it (empty when none),
@@ -304,12 +310,34 @@ private:
         QString link;
         bool fileFound = false;
         QString folder;
+        bool folderFound = false;
     };
 
     bool fail(const QString &text)
     {
         m_engine.errorText = text;
         return false;
+    }
+
+    // A folder that the phase held, found a link when it was let go: a host that does not keep to
+    // the holds let it be replaced, and what was written there may have gone anywhere.
+    bool keptToTheRoot()
+    {
+        for (const zqRootBoundary::LinkCheck *links : { &m_links, &m_twinLinks }) {
+            if (!links->replacedFolder().isEmpty())
+                return fail(
+                        zqRootBoundary::replacedFolderText(m_paths.root, links->replacedFolder()));
+        }
+        return true;
+    }
+
+    // A folder made by the phase is held from then on. createDir takes a link that someone else
+    // made meanwhile for a folder that exists; the hold, which looks at the entry itself, does not.
+    bool holdMadeFolder(const QString &path, const QString &relativeFolder,
+                        zqRootBoundary::LinkCheck &links)
+    {
+        const QString link = links.holdWay(relativeFolder);
+        return link.isEmpty() || refuseBehindLink(path, link);
     }
 
     bool createListedFolder(const zqFileEntry &entry, int index)
@@ -333,7 +361,7 @@ private:
                         QStringLiteral("\n Aborting!"));
         }
         noteMadeFolder(folder);
-        return true;
+        return holdMadeFolder(entry.path, entry.path, m_links);
     }
 
     // The list names its files folder by folder: a folder seen or made once in this phase is not
@@ -354,11 +382,15 @@ private:
         return folder.endsWith(separator) ? folder.left(folder.size() - 1) : folder;
     }
 
-    bool createParentFolder(const QString &path)
+    // A way seen whole is held already. One that was not may have been made since by someone else,
+    // as a link too: it is held, and looked at so, whoever made it.
+    bool createParentFolder(const QString &path, const QString &relativeFolder, bool wayHeld)
     {
+        if (wayHeld)
+            return true;
         const QString folder = m_paths.root + parentDir(path);
         if (folderExists(folder))
-            return true;
+            return holdMadeFolder(path, relativeFolder, m_links);
         if (!createDir(folder))
             return fail(QStringLiteral("Unable to create directory\n '") + folder +
                         QStringLiteral("' !\n Aborting!"));
@@ -366,7 +398,7 @@ private:
             return fail(QStringLiteral("Failed to create directory\n '") + folder +
                         QStringLiteral("' !\n Aborting!"));
         noteMadeFolder(folder);
-        return true;
+        return holdMadeFolder(path, relativeFolder, m_links);
     }
 
     bool bringFile(const zqFileEntry &entry, int index)
@@ -376,9 +408,10 @@ private:
         const QString link = lookAtTheWay(entry.path, &state);
         if (!link.isEmpty())
             return refuseBehindLink(entry.path, link);
-        if (!createParentFolder(entry.path))
+        if (state.folderFound)
+            m_knownFolders.insert(folderKey(m_paths.root + state.folder));
+        if (!createParentFolder(entry.path, state.folder, state.folderFound))
             return false;
-        m_plainWays.insert(state.folder);
         const QString source = m_paths.packageFiles + entry.path;
         const QString target = m_paths.root + entry.path;
 
@@ -419,20 +452,23 @@ private:
     // The way linkOnCopyWay checks, keeping what the looks found of the file and its pristine copy.
     QString lookAtTheWay(const QString &path, FileState *state)
     {
-        const Look installed = lookAt(path);
+        const Look installed = lookAt(path, m_links);
         state->installedFileFound = installed.fileFound;
         state->folder = installed.folder;
+        state->folderFound = installed.folderFound;
         if (!installed.link.isEmpty() || !keepsPristineCopy(state->kind))
             return installed.link;
-        const Look pristine = lookAt(pristineCopyPath(path, pristineMarker));
+        const Look pristine = lookAt(pristineCopyPath(path, pristineMarker), m_twinLinks);
         state->pristineCopyInPlace = pristine.fileFound;
         state->pristineFolder = pristine.folder;
+        state->pristineFolderFound = pristine.folderFound;
         return pristine.link;
     }
 
     // The link check of LinkCheck, with the file itself asked only here. The folders on the way are
-    // asked until this phase has made sure of them (m_plainWays): it makes folders, never links.
-    Look lookAt(const QString &path)
+    // held by links while the phase works in them, and asked again once it has left them; the
+    // files of a folder and their pristine copies, which lie elsewhere, have a way each held.
+    Look lookAt(const QString &path, zqRootBoundary::LinkCheck &links)
     {
         Look look;
         QStringList parts = toWindowsSeparators(path).split(separator, Qt::SkipEmptyParts);
@@ -440,8 +476,8 @@ private:
             return look;
         const QString name = parts.takeLast();
         look.folder = parts.join(separator);
-        if (!look.folder.isEmpty() && !m_plainWays.contains(look.folder)) {
-            look.link = m_links.linkOnTheWay(look.folder);
+        if (!look.folder.isEmpty()) {
+            look.link = links.holdWay(look.folder, &look.folderFound);
             if (!look.link.isEmpty())
                 return look;
         }
@@ -474,10 +510,8 @@ private:
             state->unchanged = !isInhouse(path);
             return true;
         }
-        if (!comparePristineCopy(path, source, target, state) || !createPristineFolder(path))
-            return false;
-        m_plainWays.insert(state->pristineFolder);
-        return true;
+        return comparePristineCopy(path, source, target, state) &&
+               createPristineFolder(path, state->pristineFolder, state->pristineFolderFound);
     }
 
     // A file without a pristine copy counts as unchanged, so that the first update after the
@@ -536,15 +570,20 @@ private:
     }
 
     // Made in simulate mode too, as the copy would need it.
-    bool createPristineFolder(const QString &path)
+    bool createPristineFolder(const QString &path, const QString &relativeFolder, bool wayHeld)
     {
-        const QString twinFolder = m_paths.root + parentDir(pristineCopyPath(path, pristineMarker));
-        if (folderExists(twinFolder))
+        const QString twinPath = pristineCopyPath(path, pristineMarker);
+        const QString twinFolder = m_paths.root + parentDir(twinPath);
+        if (wayHeld) {
+            m_knownFolders.insert(folderKey(twinFolder));
             return true;
+        }
+        if (folderExists(twinFolder))
+            return holdMadeFolder(twinPath, relativeFolder, m_twinLinks);
         if (createDir(twinFolder)) {
             m_knownFolders.insert(folderKey(twinFolder));
             noteMadeFolder(twinFolder);
-            return true;
+            return holdMadeFolder(twinPath, relativeFolder, m_twinLinks);
         }
         const DWORD code = GetLastError();
         return fail(QStringLiteral("Unable to create directory '") + twinFolder +
@@ -689,11 +728,10 @@ private:
     const zqRunPaths &m_paths;
     const int m_total;
     int m_count = 0;
+    // The ways of the installed files and of their pristine copies.
     zqRootBoundary::LinkCheck m_links;
+    zqRootBoundary::LinkCheck m_twinLinks;
     QSet<QString> m_knownFolders;
-    // Folders relative to the root whose way the link check passed and that exist since: every
-    // part of them a plain folder.
-    QSet<QString> m_plainWays;
     // The folders this phase made, the listings of those it found, and the names in the root that
     // the files it handled may have written (case-folded, as Windows compares names).
     QSet<QString> m_madeFolders;

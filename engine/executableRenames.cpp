@@ -166,6 +166,7 @@ bool zqSetupConsole::renameFoundExeFile(const QString &path, QString stamp,
     // front end then names the file and the reason.
     const DWORD code = GetLastError();
     bool retry = false;
+    releaseHeldWays();
     emit showMessageBox(renameQuestion(path), QStringLiteral("Retry"), QStringLiteral("Abort"),
                         &retry);
     if (retry)

@@ -85,11 +85,32 @@ const char *const updFolders[] = {
 const QString pristineMarker = QStringLiteral("zq_original");
 const QString deprecatedFolderName = QStringLiteral("deprecated");
 
-void cleanFolder(LinkCheck &links, const QString &root, const QString &relative, bool removeFolder,
+// Nothing is deleted below a folder seen missing: one made there since by someone else may be a
+// link, and the walk went no further to see. The folder cleaned holds itself; the way to it is
+// held by links.
+bool cleanFolder(LinkCheck &links, const QString &root, const QString &relative, bool removeFolder,
                  bool recursive, int minAgeMinutes, const QStringList *nameEndings = nullptr)
 {
-    if (!links.leadsOutsideRoot(relative))
-        deleteFolderContents(root + relative, removeFolder, recursive, minAgeMinutes, nameEndings);
+    zqRootBoundary::PathPart folder;
+    if (links.leadsOutsideRoot(relative, &folder))
+        return false;
+    if (folder.isMissing())
+        return true;
+    QString replaced;
+    const bool removed = deleteFolderContents(root + relative, removeFolder, recursive,
+                                              minAgeMinutes, nameEndings, &replaced);
+    links.noteReplaced(replaced);
+    return removed;
+}
+
+void cleanSparingDeprecated(LinkCheck &links, const QString &root, const QString &relative)
+{
+    zqRootBoundary::PathPart folder;
+    if (links.leadsOutsideRoot(relative, &folder) || folder.isMissing())
+        return;
+    QString replaced;
+    deleteFolderContentsSparing(root + relative, deprecatedFolderName, &replaced);
+    links.noteReplaced(replaced);
 }
 
 void clearLogFolders(LinkCheck &links, const QString &root, int minAgeMinutes)
@@ -101,7 +122,8 @@ void clearLogFolders(LinkCheck &links, const QString &root, int minAgeMinutes)
 void deleteDumpFiles(CDirectoryLister &lister, LinkCheck &links, const QString &root,
                      const QString &relative)
 {
-    if (links.leadsOutsideRoot(relative))
+    bool whole = false;
+    if (!links.holdWay(relative, &whole).isEmpty() || !whole)
         return;
     lister.open(root + relative, false, true, false, false);
     while (lister.next()) {
@@ -128,8 +150,8 @@ void clearFixedFolders(LinkCheck &links, const QString &root, const QString &thi
         const QString relative = QString::fromLatin1(folder.path);
         if (!folder.keepsDeprecated)
             cleanFolder(links, root, relative, true, folder.recursive, -1);
-        else if (!links.leadsOutsideRoot(relative))
-            deleteFolderContentsSparing(root + relative, deprecatedFolderName);
+        else
+            cleanSparingDeprecated(links, root, relative);
     }
 }
 
@@ -140,8 +162,10 @@ QString progressLine(const char *format, int position, int total, const QString 
 
 } // namespace
 
-// One boundary for the whole clean-up: it deletes, and never makes a folder or a link.
-void zqSetupConsole::cleanUpInstallation(const zqRunPaths &paths)
+// One boundary for the whole clean-up: it deletes, and never makes a folder or a link. A folder
+// found replaced by a link while the clean-up worked in it ends the run: what was deleted there
+// may have been anywhere on the farm.
+bool zqSetupConsole::cleanUpInstallation(const zqRunPaths &paths)
 {
     LinkCheck links(paths.root, zqRootBoundary::FolderChanges::none);
     if (clearLogFiles) {
@@ -158,12 +182,23 @@ void zqSetupConsole::cleanUpInstallation(const zqRunPaths &paths)
     log(QStringLiteral("Clear old .upd files"), false, true);
     for (const char *folder : updFolders) {
         const QString relative = QString::fromLatin1(folder);
-        if (!links.leadsOutsideRoot(relative))
+        bool whole = false;
+        if (links.holdWay(relative, &whole).isEmpty() && whole)
             clearOldUpdFiles(paths.root + relative);
     }
+    return keptToTheRoot(links, paths);
 }
 
-void zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
+bool zqSetupConsole::keptToTheRoot(zqRootBoundary::LinkCheck &links, const zqRunPaths &paths)
+{
+    links.release();
+    if (links.replacedFolder().isEmpty())
+        return true;
+    errorText = zqRootBoundary::replacedFolderText(paths.root, links.replacedFolder());
+    return false;
+}
+
+bool zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
 {
     const QString &rootPath = paths.root;
     const int total = deleteList.size();
@@ -181,7 +216,8 @@ void zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
             log(progressLine("     %1/%2 Remove %3", total - i, total, entry.path), true, false);
         if (entry.path.contains(QLatin1String("_inhouse"), Qt::CaseInsensitive))
             continue;
-        if (!links.leadsOutsideRoot(entry.path)) {
+        zqRootBoundary::PathPart file;
+        if (!links.leadsOutsideRoot(entry.path, &file) && !file.isMissing()) {
             const QString error = deleteFile(rootPath + entry.path);
             if (!error.isEmpty()) {
                 log(QStringLiteral("Unable to delete file\n '") + rootPath + entry.path +
@@ -190,7 +226,7 @@ void zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
             }
         }
         const QString pristine = pristineCopyPath(entry.path, pristineMarker);
-        if (!links.leadsOutsideRoot(pristine))
+        if (!links.leadsOutsideRoot(pristine, &file) && !file.isMissing())
             deleteFile(rootPath + pristine);
     }
 
@@ -203,8 +239,7 @@ void zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
             continue;
         ++handled;
         const bool removed =
-                !links.leadsOutsideRoot(entry.path) &&
-                deleteFolderContents(rootPath + entry.path, true, true, -1, &folderLeftovers);
+                cleanFolder(links, rootPath, entry.path, true, true, -1, &folderLeftovers);
         if (!removed)
             log(progressLine("     %1/%2 NOT removed [%3]", total - i, total, entry.path), true,
                 false);
@@ -213,4 +248,5 @@ void zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
         cleanFolder(links, rootPath, pristineCopyPath(entry.path, pristineMarker), true, true, -1,
                     &folderLeftovers);
     }
+    return keptToTheRoot(links, paths);
 }

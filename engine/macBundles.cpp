@@ -5,6 +5,7 @@
 #include "shared/CDirectoryLister.h"
 #include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
+#include "shared/folderHold.h"
 #include "shared/paths.h"
 
 #include <QCoreApplication>
@@ -85,10 +86,28 @@ public:
         return false;
     }
 
+    // Held while it is walked, the folder cannot be replaced by a link meanwhile; one that has
+    // become a link since its parent was listed is not walked.
     void walkFolder(const QString &relativePath)
     {
+        const QString folder = toWindowsSeparators(m_root + relativePath);
+        FolderHold hold;
+        const FolderHold::Entry found = hold.take(folder);
+        if (found != FolderHold::Entry::Folder && found != FolderHold::Entry::Unknown)
+            return;
+        walkHeldFolder(folder, relativePath);
+        if (!hold.release() && m_replacedFolder.isEmpty())
+            m_replacedFolder = relativePath;
+    }
+
+    // The folder (relative to the root) found replaced by a link after the walk worked in it.
+    const QString &replacedFolder() const { return m_replacedFolder; }
+
+private:
+    void walkHeldFolder(const QString &folder, const QString &relativePath)
+    {
         CDirectoryLister lister;
-        lister.open(toWindowsSeparators(m_root + relativePath), true, true, false, false);
+        lister.open(folder, true, true, false, false);
         while (lister.next()) {
             const QString entry = slashed(relativePath + QLatin1Char('\\') + lister.name());
             // Bundles hold symbolic links; the walk judges a link as an entry of its own and
@@ -101,7 +120,6 @@ public:
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
 
-private:
     void removeUnlisted(const QString &entry, bool isFolderLink)
     {
         if (m_engine.simulate) {
@@ -120,35 +138,51 @@ private:
     const QString m_root;
     const QStringList m_lines;
     QSet<QString> m_listed;
+    QString m_replacedFolder;
 };
 
 } // namespace
 
-void zqSetupConsole::verifyMacAppBundles(const QString &root)
+bool zqSetupConsole::verifyMacAppBundles(const QString &root)
 {
     log(QStringLiteral("Verify Mac AppBundles..."), false, true);
+    zqRootBoundary::LinkCheck links(toWindowsSeparators(root));
+    bool kept = true;
     for (const char *folder : macFolders) {
         const QString macFolder = QString::fromLatin1(folder);
         // Bundles behind a linked Mac folder are not the installation's to clear.
-        if (zqRootBoundary::leadsOutsideRoot(toWindowsSeparators(root), macFolder))
+        bool whole = false;
+        if (!links.holdWay(macFolder, &whole).isEmpty() || !whole)
             continue;
         CDirectoryLister lister;
         lister.open(toWindowsSeparators(root + macFolder), true, true, false, false);
         while (lister.next()) {
             if (lister.isDir() && !lister.isLink() &&
                 lister.name().endsWith(QLatin1String(".app"))) {
-                verifyMacAppFiles(root, macFolder + lister.name(), true);
+                kept = verifyMacAppFiles(root, macFolder + lister.name(), true) && kept;
             }
         }
     }
+    links.release();
+    if (kept && !links.replacedFolder().isEmpty()) {
+        errorText = zqRootBoundary::replacedFolderText(toWindowsSeparators(root),
+                                                       links.replacedFolder());
+        kept = false;
+    }
+    return kept;
 }
 
 // A bundle that the list does not mention is left as it is.
-void zqSetupConsole::verifyMacAppFiles(const QString &root, const QString &relativePath,
+bool zqSetupConsole::verifyMacAppFiles(const QString &root, const QString &relativePath,
                                        const bool &topLevel)
 {
     MacBundleWalk walk(*this, root);
     if (topLevel && !walk.knowsBundle(relativePath))
-        return;
+        return true;
     walk.walkFolder(relativePath);
+    if (walk.replacedFolder().isEmpty())
+        return true;
+    errorText = zqRootBoundary::replacedFolderText(toWindowsSeparators(root),
+                                                   toWindowsSeparators(walk.replacedFolder()));
+    return false;
 }

@@ -5,11 +5,14 @@
 
 #include "platform/win32.h"
 #include "shared/fileOperations.h"
+#include "shared/folderHold.h"
 #include "shared/paths.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace zqRootBoundary {
 
@@ -81,10 +84,12 @@ enum class FolderChanges {
 };
 
 // Whether a path below the root leads out of it. For a phase that asks about thousands of files
-// in a few hundred folders, a folder seen to be a plain folder is not asked about again, and
-// nothing is asked below a folder seen missing. Only the phase itself changes the root meanwhile,
-// and it makes folders, never links; the last part of a path, the file itself, is always asked,
-// unless a folder on its way is missing.
+// in a few hundred folders, the folders on the way of the last path asked about are held open
+// (FolderHold) and not asked about again while the next paths go the same way: held, they cannot
+// be renamed away and replaced by a link meanwhile. Only the folders of one way are held, so a
+// tree of thousands of folders costs a handle per level; a way left is let go from its deepest
+// folder up. The last part of a path, the file itself, is always asked and never held, so that
+// the phase may delete or rename it, a folder too; nothing is asked below a folder seen missing.
 class LinkCheck
 {
 public:
@@ -102,55 +107,48 @@ public:
     // relative to the root; empty when none does. itself, when given, receives what the walk saw
     // of the last part: missing when a folder on the way is; left as it is when the walk stopped
     // at a link or a climb before it.
-    QString linkOnTheWay(const QString &relativePath, PathPart *itself = nullptr)
+    QString linkOnTheWay(const QString &relativePath, PathPart *itself = nullptr);
+
+    // The same for a folder that the phase is to work in, which is held too. *whole, when given,
+    // tells whether every part of it is there (and held, where it could be).
+    QString holdWay(const QString &relativeFolder, bool *whole = nullptr);
+
+    // Lets every folder go, as before a question to the user, whose workaround may rebuild them,
+    // and at the end of the phase; what was seen missing is forgotten too.
+    void release();
+
+    // The first folder (relative to the root) that was found a link when it was let go: replaced
+    // while the phase worked in it, by a host that does not keep to the hold. What the phase did
+    // there may have gone anywhere; empty while nothing was found.
+    const QString &replacedFolder() const { return m_replacedFolder; }
+    // The same found by another walk of the phase (path in full, below the root); an empty path
+    // is no finding.
+    void noteReplaced(const QString &path)
     {
-        QString path = m_root;
-        const QStringList parts =
-                toWindowsSeparators(relativePath).split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-        // Below a missing folder nothing exists to be asked about; a name that climbs up is
-        // still refused by its text.
-        bool missingOnTheWay = false;
-        for (int i = 0; i < parts.size(); ++i) {
-            path += parts.at(i);
-            if (climbsUp(parts.at(i)))
-                return path.mid(m_root.size());
-            const bool isFolder = i + 1 < parts.size();
-            if (missingOnTheWay || (isFolder && m_plainFolders.contains(path))) {
-                if (!isFolder && itself)
-                    *itself = missingPart();
-            } else if (isFolder && m_missingFolders.contains(path)) {
-                missingOnTheWay = true;
-            } else {
-                const PathPart part = pathPartAt(path);
-                if (part.isLink)
-                    return path.mid(m_root.size());
-                if (!isFolder && itself)
-                    *itself = part;
-                noteFolder(path, part, isFolder);
-                missingOnTheWay = isFolder && part.isMissing();
-            }
-            path += QLatin1Char('\\');
-        }
-        return QString();
+        if (m_replacedFolder.isEmpty() && !path.isEmpty())
+            m_replacedFolder = path.mid(m_root.size());
     }
 
 private:
-    // A folder that does not exist yet leads nowhere now; unless the phase makes no folders, it is
-    // asked about again once it may exist.
-    void noteFolder(const QString &path, const PathPart &part, bool isFolder)
+    // A folder on the held way; one that could not be opened was seen plain by its attributes.
+    struct WayFolder
     {
-        if (!isFolder)
-            return;
-        if (part.isFolder())
-            m_plainFolders.insert(path);
-        else if (m_remembersMissing && part.isMissing())
-            m_missingFolders.insert(path);
-    }
+        QString path;
+        FolderHold hold;
+    };
+    struct Walk;
+
+    QString walk(const QStringList &parts, int folderCount, PathPart *itself, bool *whole);
+    int heldDepthOf(const QStringList &parts, int folderCount) const;
+    bool checkFolder(const QString &path, Walk *walk);
+    void letGoFrom(int depth);
 
     QString m_root;
     bool m_remembersMissing;
-    QSet<QString> m_plainFolders;
+    // m_heldWay[i] is the folder of the first i + 1 parts of the last way walked.
+    std::vector<WayFolder> m_heldWay;
     QSet<QString> m_missingFolders;
+    QString m_replacedFolder;
 };
 
 // root ends with '\'. Parts of relativePath that do not exist yet lead nowhere.
@@ -170,6 +168,12 @@ inline QString linkOnTheWayText(const QString &root, const QString &file, const 
     return QStringLiteral("The file '%1' cannot be written: '%2' is a link in the root folder, "
                           "and a link may lead anywhere on the farm.\n")
             .arg(root + file, root + link);
+}
+
+// Why a phase ends that found a folder it worked in replaced by a link (folder relative to root).
+inline QString replacedFolderText(const QString &root, const QString &folder)
+{
+    return linkOnTheWayText(root, folder, folder) + QStringLiteral(" Aborting!");
 }
 
 } // namespace zqRootBoundary

@@ -127,7 +127,7 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
     const QMetaObject::Connection forgetOnQuestion = connect(
             this, &zqSetupConsole::showMessageBox, this,
             [&] {
-                links = zqRootBoundary::LinkCheck(paths.root, zqRootBoundary::FolderChanges::none);
+                links.release();
                 settled.clear();
                 folders = zqFolderListings();
             },
@@ -174,9 +174,17 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
         runPass(deleteList, { true, true, 25, false });
         return runPass(copyList, { false, true, 50, true });
     };
+    heldWays = &links;
     const bool renamed = runPasses();
+    heldWays = nullptr;
     disconnect(forgetOnQuestion);
-    return renamed;
+    return keptToTheRoot(links, paths) && renamed;
+}
+
+void zqSetupConsole::releaseHeldWays()
+{
+    if (heldWays)
+        heldWays->release();
 }
 
 // A program folder that is a link, or lies behind one, may lead anywhere on the farm: its files are
@@ -230,11 +238,12 @@ bool zqSetupConsole::run()
         return revertRenames(true);
 
     if (!simulate) {
-        cleanUpInstallation(paths);
-        removeListedEntries(paths);
+        if (!cleanUpInstallation(paths) || !removeListedEntries(paths))
+            return revertRenames(true);
         zqEnginePauses::pause(pauseAfterRemovalMs);
     }
-    verifyMacAppBundles(paths.root);
+    if (!verifyMacAppBundles(paths.root))
+        return revertRenames(true);
     deleteClientRestartInfo(false);
     if (!copyNewFiles(paths))
         return revertRenames(true);

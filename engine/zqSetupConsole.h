@@ -12,6 +12,9 @@
 #include <QStringList>
 
 class CFolderEmptying;
+namespace zqRootBoundary {
+class LinkCheck;
+}
 
 // The paths a run works with, computed once at its start.
 struct zqRunPaths
@@ -48,16 +51,21 @@ public:
 
     // -- phases of the run: clean-up, Mac bundles, copy, download marks, report --
     void moveDeprecatedFiles(QString relativeFolder);
-    void cleanUpInstallation(const zqRunPaths &paths);
-    void removeListedEntries(const zqRunPaths &paths);
-    void verifyMacAppBundles(const QString &root);
-    void verifyMacAppFiles(const QString &root, const QString &relativePath, const bool &topLevel);
+    // These give false, with errorText set, when a folder they worked in was replaced by a link
+    // meanwhile.
+    bool cleanUpInstallation(const zqRunPaths &paths);
+    bool removeListedEntries(const zqRunPaths &paths);
+    bool verifyMacAppBundles(const QString &root);
+    bool verifyMacAppFiles(const QString &root, const QString &relativePath, const bool &topLevel);
     bool copyNewFiles(const zqRunPaths &paths);
     void removeDownloadMarks(int &counter, QString folder);
     void writeUpdateReport(const zqRunPaths &paths);
 
 private:
     zqRunPaths runPaths() const;
+    bool keptToTheRoot(zqRootBoundary::LinkCheck &links, const zqRunPaths &paths);
+    // Lets the folders go that a pass holds, before a question hands the share to the user.
+    void releaseHeldWays();
     bool renameExecutables(const zqRunPaths &paths);
     bool prepareReinstall(const zqRunPaths &paths);
     void removeDownloadMarksOfProgramFolders(const zqRunPaths &paths);
@@ -108,6 +116,10 @@ public:
     QString thisVersionFrom;
     QString reportFilePath;
     QString clientRestartInfoPath;
+
+private:
+    // The folders that the renaming passes hold while they work in them; null between passes.
+    zqRootBoundary::LinkCheck *heldWays = nullptr;
 
 signals:
     void WriteLogSignal(QString msg);

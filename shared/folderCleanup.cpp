@@ -3,6 +3,7 @@
 #include "CDirectoryLister.h"
 #include "CTimeValue.h"
 #include "fileOperations.h"
+#include "folderHold.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ struct CleanupRules
     const QStringList *nameEndings;
     CTimeValue now;
     CFolderEmptying::Listings *listings; // taken ahead by an emptying, else null
+    // Receives the first folder found replaced by a link while it was being cleaned.
+    QString *replacedFolder;
 };
 
 bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &rules,
@@ -28,10 +31,10 @@ bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &r
 // One call's worth of clean-up: each folder takes the current time when its turn comes.
 bool cleanTree(const QString &folder, bool removeFolder, bool recursive, int minAgeMinutes,
                const QStringList *nameEndings, CFolderEmptying::Listings *listings,
-               const QString *sparedSubFolder = nullptr)
+               QString *replacedFolder, const QString *sparedSubFolder = nullptr)
 {
     const CleanupRules rules = { recursive, minAgeMinutes, nameEndings, CTimeValue(true),
-                                 listings };
+                                 listings, replacedFolder };
     return cleanFolder(folder, removeFolder, rules, sparedSubFolder);
 }
 
@@ -73,14 +76,14 @@ EntryOutcome cleanSubFolder(const CDirectoryLister &entry, const CleanupRules &r
     if (rules.nameEndings && !endsWithOneOf(entry.name(), *rules.nameEndings)) {
         // Its matching files go, but a folder not named by the endings stays.
         cleanTree(entry.fullPath(), false, true, rules.minAgeMinutes, rules.nameEndings,
-                  rules.listings);
+                  rules.listings, rules.replacedFolder);
         outcome.leftSomething = true;
         return outcome;
     }
     // A folder named by the endings goes whole: inside it the endings no longer apply.
     outcome.matched = rules.nameEndings != nullptr;
-    outcome.leftSomething =
-            !cleanTree(entry.fullPath(), true, true, rules.minAgeMinutes, nullptr, rules.listings);
+    outcome.leftSomething = !cleanTree(entry.fullPath(), true, true, rules.minAgeMinutes,
+                                       nullptr, rules.listings, rules.replacedFolder);
     return outcome;
 }
 
@@ -161,10 +164,31 @@ CDirectoryLister &listingOf(const QString &folder, CFolderEmptying::Listings *li
     return own;
 }
 
+// Whether the folder is one to clean. Held while it is cleaned, it cannot be replaced by a link
+// meanwhile; one that is a link already, listed as a folder a moment ago, is never walked.
+bool holdToClean(const QString &folder, FolderHold *hold)
+{
+    switch (hold->take(folder)) {
+    case FolderHold::Entry::Folder:
+        return true;
+    case FolderHold::Entry::Unknown:
+        return dirExists(folder);
+    default:
+        return false;
+    }
+}
+
+void noteReplaced(const FolderHold &hold, QString *replacedFolder)
+{
+    if (replacedFolder && replacedFolder->isEmpty())
+        *replacedFolder = hold.path();
+}
+
 bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &rules,
                  const QString *sparedSubFolder)
 {
-    if (folder.isEmpty() || !dirExists(folder))
+    FolderHold hold;
+    if (folder.isEmpty() || !holdToClean(folder, &hold))
         return true;
 
     CDirectoryLister ownListing;
@@ -181,6 +205,11 @@ bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &r
         allGone = allGone && !outcome.leftSomething;
         removeThis = removeThis || outcome.matched;
     }
+    // Let go before its removal, which the hold would refuse.
+    if (!hold.release()) {
+        noteReplaced(hold, rules.replacedFolder);
+        return true;
+    }
     if (allGone && removeThis)
         return removeDir(folder);
     return true;
@@ -189,14 +218,17 @@ bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &r
 } // namespace
 
 bool deleteFolderContents(const QString &folder, bool removeFolder, bool recursive,
-                          int minAgeMinutes, const QStringList *nameEndings)
+                          int minAgeMinutes, const QStringList *nameEndings,
+                          QString *replacedFolder)
 {
-    return cleanTree(folder, removeFolder, recursive, minAgeMinutes, nameEndings, nullptr);
+    return cleanTree(folder, removeFolder, recursive, minAgeMinutes, nameEndings, nullptr,
+                     replacedFolder);
 }
 
-void deleteFolderContentsSparing(const QString &folder, const QString &sparedSubFolder)
+void deleteFolderContentsSparing(const QString &folder, const QString &sparedSubFolder,
+                                 QString *replacedFolder)
 {
-    cleanTree(folder, true, true, -1, nullptr, nullptr, &sparedSubFolder);
+    cleanTree(folder, true, true, -1, nullptr, nullptr, replacedFolder, &sparedSubFolder);
 }
 
 namespace {
@@ -258,7 +290,7 @@ bool CFolderEmptying::carryOut()
 {
     if (m_folder.isEmpty())
         return true;
-    const bool result = cleanTree(m_folder, false, true, -1, nullptr, &m_listings);
+    const bool result = cleanTree(m_folder, false, true, -1, nullptr, &m_listings, nullptr);
     m_listings.clear();
     return result;
 }

@@ -15,15 +15,21 @@ class CDirectoryLister;
 
 // minAgeMinutes of 0 or less means any age; nameEndings may be null. False only when the folder
 // was to be removed and its removal failed; files left behind do not count as a failure.
-// Symbolic links and junctions inside folder are removed as links and never followed.
+// Symbolic links and junctions inside folder are removed as links and never followed; a folder
+// that is a link itself is left alone. Each folder is held (folderHold.h) while it is cleaned, so
+// that it cannot be replaced by a link meanwhile; replacedFolder, when given, receives the path of
+// the first one that a host which does not keep to holds let be replaced all the same (and left
+// as it is then), unless it holds a path already.
 bool deleteFolderContents(const QString &folder, bool removeFolder, bool recursive,
-                          int minAgeMinutes, const QStringList *nameEndings);
+                          int minAgeMinutes, const QStringList *nameEndings,
+                          QString *replacedFolder = nullptr);
 
 // The recursive clean-up of any age, but a sub-folder directly in folder whose name is
 // sparedSubFolder (without regard to case, as Windows names go) stays with everything in it, and
 // folder then stays too; a link of that name is removed as any link. Other entries go as
 // deleteFolderContents(folder, true, true, -1, nullptr) takes them.
-void deleteFolderContentsSparing(const QString &folder, const QString &sparedSubFolder);
+void deleteFolderContentsSparing(const QString &folder, const QString &sparedSubFolder,
+                                 QString *replacedFolder = nullptr);
 
 // The emptying of a fresh install's target, deleteFolderContents(folder, false, true, -1, nullptr),
 // in two steps, so that it can be called off before anything is deleted: a folder that must stay

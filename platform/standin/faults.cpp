@@ -21,6 +21,14 @@ struct CallRule
     int times = -1;
 };
 
+struct PauseRule
+{
+    std::string callName;
+    std::u32string pathPart;
+    int skip = 0;
+    std::function<void()> pause;
+};
+
 struct StreamRule
 {
     std::u32string pathPart;
@@ -39,12 +47,14 @@ struct Rules
 {
     std::mutex mutex;
     std::vector<CallRule> calls;
+    std::vector<PauseRule> pauses;
     std::vector<StreamRule> streams;
     std::vector<ReparseRule> reparsePoints;
 
     void publishCount()
     {
-        ruleCount.store(static_cast<int>(calls.size() + streams.size() + reparsePoints.size()),
+        ruleCount.store(static_cast<int>(calls.size() + pauses.size() + streams.size() +
+                                         reparsePoints.size()),
                         std::memory_order_relaxed);
     }
 };
@@ -94,6 +104,17 @@ void failCall(const char *callName, const std::u16string &pathPart, DWORD error,
     all.publishCount();
 }
 
+void pauseBefore(const char *callName, const std::u16string &pathPart, std::function<void()> pause,
+                 int skip)
+{
+    if (!callName || !pause)
+        return;
+    Rules &all = rules();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.pauses.push_back({ callName, comparable(pathPart), skip < 0 ? 0 : skip, std::move(pause) });
+    all.publishCount();
+}
+
 void failWriteAfter(const std::u16string &pathPart, uint64_t bytes, DWORD error)
 {
     addStreamRule(pathPart, bytes, error, true);
@@ -117,14 +138,45 @@ void clear()
     Rules &all = rules();
     std::lock_guard<std::mutex> lock(all.mutex);
     all.calls.clear();
+    all.pauses.clear();
     all.streams.clear();
     all.reparsePoints.clear();
     all.publishCount();
 }
 
+namespace {
+
+// The pause that is due for this call, taken out of the rules; an empty function when none is.
+std::function<void()> duePause(const char *callName, const std::u32string &comparablePath)
+{
+    Rules &all = rules();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    const auto rule = std::find_if(all.pauses.begin(), all.pauses.end(), [&](const PauseRule &r) {
+        return r.callName == callName && pathMatches(comparablePath, r.pathPart);
+    });
+    if (rule == all.pauses.end())
+        return std::function<void()>();
+    if (rule->skip > 0) {
+        --rule->skip;
+        return std::function<void()>();
+    }
+    std::function<void()> pause = std::move(rule->pause);
+    all.pauses.erase(rule);
+    all.publishCount();
+    return pause;
+}
+
+} // namespace
+
 bool injectedCallFailure(const char *callName, const WCHAR *path)
 {
     const std::u32string comparablePath = comparable(ZqStandin::utf16FromPointer(path));
+    if (const std::function<void()> pause = duePause(callName, comparablePath)) {
+        // Whatever the pause did, the interrupted call keeps the last error it starts with.
+        const DWORD lastError = GetLastError();
+        pause();
+        SetLastError(lastError);
+    }
     DWORD error = ERROR_SUCCESS;
     {
         Rules &all = rules();

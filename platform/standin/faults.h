@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zqFaults {
@@ -44,6 +45,13 @@ void failReadAfter(const std::u16string &pathPart, uint64_t bytes, DWORD error);
 // the file: whatever bears the name later is described so too. A host symbolic link stays
 // IO_REPARSE_TAG_SYMLINK.
 void presentAsReparsePoint(const std::u16string &pathEnd, DWORD tag);
+
+// Runs pause once, at the call after skip calls of callName on a matching path (the same calls
+// that failCall knows), before that call does anything: the moment a program working through its
+// files would be interrupted, for a test to change the files meanwhile. The rule is used up before
+// pause runs, so the stand-in's calls that pause makes go their normal way.
+void pauseBefore(const char *callName, const std::u16string &pathPart, std::function<void()> pause,
+                 int skip = 0);
 
 // Removes every rule.
 void clear();

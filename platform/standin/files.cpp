@@ -927,8 +927,13 @@ HANDLE openFolder(const WCHAR *windowsPath, const Target &target, const OpenRequ
     }
     if (fd < 0)
         return failHandle(errorFor(errno, target.path));
+    // A folder listed through a handle that shares no deletion cannot be renamed or removed
+    // meanwhile, as with a file; a handle for the attributes alone holds nothing.
+    if (!pathOnly && request.hasDataAccess())
+        holdFile(fd, request.shareMode);
     return registerHandle(windowsPath, fd, pathOnly, request,
-                          request.reportsExisting() ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+                          request.reportsExisting() ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS,
+                          std::string(), false, !pathOnly);
 }
 
 // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself. The stand-in keeps no data of a link, so a
@@ -1606,7 +1611,7 @@ BOOL moveEntry(const char *call, LPCWSTR existingFileName, LPCWSTR newFileName, 
     struct stat status;
     if (!lookUp(source, false, &status))
         return FALSE;
-    if (S_ISREG(status.st_mode)) {
+    if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) {
         const DWORD held = probe >= 0 ? holdErrorOn(probe, false) : holdError(source.path, false);
         if (held)
             return fail(held);
@@ -1730,6 +1735,11 @@ BOOL RemoveDirectoryW(LPCWSTR pathName)
         return FALSE;
     if (!isFolderLike(target, status))
         return fail(ERROR_DIRECTORY);
+    // A folder held by a handle that shares no deletion stays; a link goes as itself.
+    if (S_ISDIR(status.st_mode)) {
+        if (const DWORD held = holdError(target.path, false))
+            return fail(held);
+    }
     ZqStandin::confirmKeptNames(target.path);
     const int result =
             S_ISLNK(status.st_mode) ? unlink(target.path.c_str()) : rmdir(target.path.c_str());

@@ -36,13 +36,18 @@
 //     nor are refused, as Windows skips the sharing check for them;
 //   - a stream from _wfopen_s holds both, as the run-time library opens it "secure" (sharing
 //     reading only, or nothing when writing);
-//   - opening for reading is never refused.
+//   - opening for reading is never refused;
+//   - a folder opened with FILE_FLAG_BACKUP_SEMANTICS and data access (FILE_LIST_DIRECTORY)
+//     holds the same bytes by the same share mode: without FILE_SHARE_DELETE, MoveFileW (and a
+//     rename through another handle) and RemoveDirectoryW of it fail with 32. The files in it
+//     stay free to be made, renamed and deleted.
 #pragma once
 
 #include "types.h"
 
 // Access rights beyond the generic ones.
 constexpr DWORD FILE_READ_DATA = 0x00000001;
+constexpr DWORD FILE_LIST_DIRECTORY = FILE_READ_DATA;
 constexpr DWORD FILE_WRITE_DATA = 0x00000002;
 constexpr DWORD FILE_APPEND_DATA = 0x00000004;
 constexpr DWORD FILE_EXECUTE = 0x00000020;

@@ -25,6 +25,8 @@ private slots:
     void missingFolderIsAskedAgainUnlessThePhaseMakesNone_data();
     void missingFolderIsAskedAgainUnlessThePhaseMakesNone();
     void walkTellsWhatThePathItselfIs();
+    void foldersOnTheWayAreHeldUntilTheWayIsLeft();
+    void folderReplacedBehindTheHoldIsFoundWhenLetGo();
 };
 
 namespace {
@@ -122,6 +124,66 @@ void tst_rootBoundary_standin::walkTellsWhatThePathItselfIs()
     PathPart behindAbsent;
     QVERIFY(!links.leadsOutsideRoot(QStringLiteral("gone\\deeper\\x.exe"), &behindAbsent));
     QVERIFY(behindAbsent.isMissing());
+}
+
+namespace {
+
+DWORD renameFailure(const RootWithOutside &root, const QString &relative)
+{
+    const QString folder = root.tree.path(relative);
+    const QString away = folder + QStringLiteral("_away");
+    if (!MoveFileW(FileTree::windowsText(folder), FileTree::windowsText(away)))
+        return GetLastError();
+    return MoveFileW(FileTree::windowsText(away), FileTree::windowsText(folder))
+                   ? ERROR_SUCCESS
+                   : ERROR_INVALID_FUNCTION;
+}
+
+} // namespace
+
+// The folders of one way are held, the deepest let go first once a path goes another way; the
+// last part, which the phase may delete or rename, is never held.
+void tst_rootBoundary_standin::foldersOnTheWayAreHeldUntilTheWayIsLeft()
+{
+    RootWithOutside root;
+    QVERIFY(root.isValid());
+    QVERIFY(root.tree.makeFile("a/b/x.txt", "x"));
+    QVERIFY(root.tree.makeFile("a/c/y.txt", "y"));
+    LinkCheck links(rootOf(root), FolderChanges::none);
+
+    QVERIFY(!links.leadsOutsideRoot(QStringLiteral("a\\b\\x.txt")));
+    QCOMPARE(renameFailure(root, "a/b"), DWORD(ERROR_SHARING_VIOLATION));
+    QCOMPARE(renameFailure(root, "a"), DWORD(ERROR_SHARING_VIOLATION));
+    QVERIFY(!links.leadsOutsideRoot(QStringLiteral("a\\c")));
+    QCOMPARE(renameFailure(root, "a/b"), DWORD(ERROR_SUCCESS));
+    QCOMPARE(renameFailure(root, "a/c"), DWORD(ERROR_SUCCESS));
+    QCOMPARE(renameFailure(root, "a"), DWORD(ERROR_SHARING_VIOLATION));
+    bool whole = false;
+    QCOMPARE(links.holdWay(QStringLiteral("a\\c"), &whole), QString());
+    QVERIFY(whole);
+    QCOMPARE(renameFailure(root, "a/c"), DWORD(ERROR_SHARING_VIOLATION));
+    links.release();
+    QCOMPARE(renameFailure(root, "a"), DWORD(ERROR_SUCCESS));
+    QVERIFY(links.replacedFolder().isEmpty());
+}
+
+// A host program that does not keep to the holds may still swap a folder; letting it go tells.
+void tst_rootBoundary_standin::folderReplacedBehindTheHoldIsFoundWhenLetGo()
+{
+    RootWithOutside root;
+    QVERIFY(root.isValid());
+    QVERIFY(root.tree.makeFile("a/b/x.txt", "x"));
+    QVERIFY(root.outside.makeFolder("elsewhere"));
+    LinkCheck links(rootOf(root), FolderChanges::none);
+    QVERIFY(!links.leadsOutsideRoot(QStringLiteral("a\\b\\x.txt")));
+
+    const QString folder = hostPath(root.tree.path("a/b"));
+    QVERIFY(QDir().rename(folder, folder + QStringLiteral("_away")));
+    QVERIFY(root.makeLink("a/b", "elsewhere"));
+    QVERIFY(!links.leadsOutsideRoot(QStringLiteral("a\\b\\x.txt")));
+    QVERIFY(links.replacedFolder().isEmpty());
+    links.release();
+    QCOMPARE(links.replacedFolder(), QStringLiteral("a\\b"));
 }
 
 QTEST_GUILESS_MAIN(tst_rootBoundary_standin)

@@ -692,6 +692,53 @@ ZQ_TEST(attributeOnlyHandlesHoldNothing)
     CHECK(DeleteFileW(moved.c_str()));
 }
 
+// A folder listed through a handle that shares no deletion is held as a file is: it can be neither
+// renamed nor removed, and so not replaced by a link, while the files in it stay free.
+ZQ_TEST(folderHeldWithoutSharingDeletionIsNeitherRenamedNorRemoved)
+{
+    ScratchFolder scratch;
+    const WideString folder = scratch.path(ZQ_W("held"));
+    const WideString moved = scratch.path(ZQ_W("moved"));
+    CHECK(scratch.makeFolder(ZQ_W("held")));
+    CHECK(scratch.makeFile(ZQ_W("held\\inside.txt"), "inside"));
+    const HANDLE holder = CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      entryItself, nullptr);
+    CHECK(holder != INVALID_HANDLE_VALUE);
+
+    CHECK_EQUAL(failureOf(MoveFileW(folder.c_str(), moved.c_str())), ERROR_SHARING_VIOLATION);
+    CHECK(scratch.makeFile(ZQ_W("held\\new.txt"), "new"));
+    CHECK(MoveFileW(scratch.path(ZQ_W("held\\new.txt")).c_str(),
+                    scratch.path(ZQ_W("held\\renamed.txt")).c_str()));
+    CHECK(DeleteFileW(scratch.path(ZQ_W("held\\renamed.txt")).c_str()));
+    CHECK(DeleteFileW(scratch.path(ZQ_W("held\\inside.txt")).c_str()));
+    CHECK_EQUAL(failureOf(RemoveDirectoryW(folder.c_str())), ERROR_SHARING_VIOLATION);
+    CHECK(exists(folder) && !exists(moved));
+
+    CHECK(CloseHandle(holder));
+    CHECK(MoveFileW(folder.c_str(), moved.c_str()));
+    CHECK(RemoveDirectoryW(moved.c_str()));
+}
+
+// Sharing deletion, or asking for the attributes alone, holds nothing.
+ZQ_TEST(folderHandleSharingDeletionLetsItGo)
+{
+    ScratchFolder scratch;
+    const WideString folder = scratch.path(ZQ_W("shared"));
+    const WideString moved = scratch.path(ZQ_W("moved"));
+    CHECK(scratch.makeFolder(ZQ_W("shared")));
+    const HANDLE sharing = CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, entryItself, nullptr);
+    const HANDLE attributesOnly = CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                                              nullptr, OPEN_EXISTING, entryItself, nullptr);
+    CHECK(sharing != INVALID_HANDLE_VALUE && attributesOnly != INVALID_HANDLE_VALUE);
+    CHECK(MoveFileW(folder.c_str(), moved.c_str()));
+    CHECK(CloseHandle(sharing));
+    CHECK(CloseHandle(attributesOnly));
+    CHECK(RemoveDirectoryW(moved.c_str()));
+}
+
 // The run-time library opens with sharing that never includes deletion (Windows shares reading at
 // most, Wine reading and writing): what both refuse is deleting or renaming the open file.
 ZQ_TEST(openStreamKeepsItsFileFromDeletionAndRenaming)

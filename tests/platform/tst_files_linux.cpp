@@ -800,3 +800,23 @@ ZQ_TEST(aFolderMadeElsewhereBeforeAChangeHereIsFound)
     CloseHandle(created);
     CHECK(exists(folder.path(ZQ_W("SUB\\new.txt"))));
 }
+
+// The stand-in keeps its holds as advisory locks: a program that goes around it renames a held
+// folder all the same, and the held handle then lists the folder under its new name. The program
+// looks for that (see shared/folderHold.h); the stand-in's own calls refuse it, as Windows does.
+ZQ_TEST(heldFolderIsHeldOnlyAgainstTheStandinsOwnCalls)
+{
+    ScratchFolder scratch;
+    const WideString folder = scratch.path(ZQ_W("held"));
+    const WideString moved = scratch.path(ZQ_W("moved"));
+    CHECK(scratch.makeFolder(ZQ_W("held")));
+    const HANDLE holder =
+            CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    CHECK(holder != INVALID_HANDLE_VALUE);
+    CHECK_EQUAL(failureOf(MoveFileW(folder.c_str(), moved.c_str())), ERROR_SHARING_VIOLATION);
+    CHECK(rename(hostPathOf(folder).c_str(), hostPathOf(moved).c_str()) == 0);
+    CHECK(!exists(folder) && exists(moved));
+    CHECK(CloseHandle(holder));
+    CHECK(RemoveDirectoryW(moved.c_str()));
+}

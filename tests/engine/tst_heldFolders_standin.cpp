@@ -1,0 +1,230 @@
+// Folders replaced by links while a run works in them. Each phase holds the folders it works in, so
+// that the stand-in, as Windows, refuses to rename or remove them meanwhile; a host program that
+// swaps one behind the stand-in's back is found out, and the run fails instead of reporting
+// success. Links and the fault seam's pauses are the stand-in's alone.
+#include "engine/enginePauses.h"
+#include "engine/rootBoundary.h"
+#include "engine/zqSetupConsole.h"
+#include "platform/standin/faults.h"
+#include "support/engineLog.h"
+#include "support/linksOutOfRoot.h"
+
+#include <QtTest>
+
+namespace {
+
+// Both sides whole, contents included.
+QStringList snapshot(const FileTree &tree)
+{
+    QStringList state;
+    for (const QString &entry : tree.entries())
+        state << entry + QLatin1Char('=') + QString::fromLatin1(tree.contents(entry));
+    return state;
+}
+
+const char *const programs[] = { "zqA.exe", "zqB.exe", "zqC.exe" };
+const char *const copiedFiles[] = { "f1.txt", "f2.txt", "f3.txt", "f4.txt" };
+const char *const backups[] = { "a.txt", "b.txt", "c.txt" };
+const char *const unlistedInBundle[] = { "old1", "old2", "old3" };
+const QString bundle = QStringLiteral("bin/mac64/zqClient.app/Contents/");
+
+// A root with a part for every phase, a package that brings programs and files, and beside the
+// root a folder of the same names for each folder that a row swaps.
+void setScene(RootWithOutside &root, FileTree &package)
+{
+    for (const char *name : programs) {
+        QVERIFY(root.tree.makeFile(QStringLiteral("bin/win64/") + name, "old program"));
+        QVERIFY(package.makeFile(QStringLiteral("files/bin/win64/") + name, "new program"));
+        QVERIFY(root.outside.makeFile(QStringLiteral("win64/") + name, "outside"));
+        root.engine.copyList.append({ QStringLiteral("bin\\win64\\") + name, false, 0 });
+    }
+    QVERIFY(root.tree.makeFolder("bin/lx64"));
+    for (const char *name : backups) {
+        QVERIFY(root.tree.makeFile(QStringLiteral("update_backup/sub/") + name, "backup"));
+        QVERIFY(root.outside.makeFile(QStringLiteral("sub/") + name, "outside"));
+    }
+    QVERIFY(root.tree.makeFile(bundle + "Info.plist", "plist"));
+    QVERIFY(root.tree.makeFile(bundle + "MacOS/zqClient", "client"));
+    root.engine.macFileList = { (bundle + "Info.plist").toUtf8(),
+                                (bundle + "MacOS/zqClient").toUtf8() };
+    for (const char *name : unlistedInBundle) {
+        QVERIFY(root.tree.makeFile(bundle + "MacOS/" + name, "unlisted"));
+        QVERIFY(root.outside.makeFile(QStringLiteral("MacOS/") + name, "outside"));
+    }
+    // The copies are new to the root: the folder is the phase's own, held from its making.
+    QVERIFY(root.outside.makeFile(QStringLiteral("d30/keep.txt"), "outside"));
+    for (const char *name : copiedFiles) {
+        QVERIFY(package.makeFile(QStringLiteral("files/misc/d30/") + name, "package"));
+        root.engine.copyList.append({ QStringLiteral("misc\\d30\\") + name, false, 0 });
+    }
+    root.engine.root = root.tree.root() + QLatin1Char('\\');
+    root.engine.packageFolder = package.root() + QLatin1Char('\\');
+}
+
+// What the swap met: the last errors of the rename and of the removal, 0 where they succeeded.
+struct Swap
+{
+    DWORD renameError = 0;
+    DWORD removalError = 0;
+    bool done = false;
+};
+
+} // namespace
+
+class tst_heldFolders_standin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { zqFaults::clear(); }
+    void swapThroughTheStandinIsRefused_data();
+    void swapThroughTheStandinIsRefused();
+    void swapBehindTheStandinsBackFailsTheRun_data();
+    void swapBehindTheStandinsBackFailsTheRun();
+    void questionLetsTheFoldersGo();
+
+private:
+    static void addPhases();
+};
+
+// Each phase at a moment when it has done part of its work in the folder: the call that comes
+// next, on a file in it, pauses for the swap.
+void tst_heldFolders_standin::addPhases()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("pausedFile");
+    QTest::addColumn<QString>("swapped");
+    QTest::addColumn<QString>("leadsTo");
+
+    QTest::newRow("clean-up of update_backup") << "DeleteFileW"
+                                               << "update_backup\\sub\\b.txt"
+                                               << "update_backup\\sub"
+                                               << "sub";
+    QTest::newRow("copy") << "CreateFileW"
+                          << "misc\\d30\\f2.txt"
+                          << "misc\\d30"
+                          << "d30";
+    QTest::newRow("Mac bundle check") << "DeleteFileW"
+                                      << "bin\\mac64\\zqClient.app\\Contents\\MacOS\\old2"
+                                      << "bin\\mac64\\zqClient.app\\Contents\\MacOS"
+                                      << "MacOS";
+    QTest::newRow("renaming programs") << "SetFileInformationByHandle"
+                                       << "bin\\win64\\zqB.exe"
+                                       << "bin\\win64"
+                                       << "win64";
+}
+
+void tst_heldFolders_standin::swapThroughTheStandinIsRefused_data()
+{
+    addPhases();
+}
+
+void tst_heldFolders_standin::swapThroughTheStandinIsRefused()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, pausedFile);
+    QFETCH(QString, swapped);
+    QFETCH(QString, leadsTo);
+    RootWithOutside root;
+    FileTree package;
+    QVERIFY(root.isValid() && package.isValid());
+    setScene(root, package);
+    const QStringList outsideBefore = snapshot(root.outside);
+    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
+    const QString folder = runRoot + swapped;
+    const QString away = folder + QStringLiteral("_away");
+
+    Swap swap;
+    zqFaults::pauseBefore(qPrintable(call), (runRoot + pausedFile).toStdU16String(), [&] {
+        swap.done = true;
+        if (MoveFileW(FileTree::windowsText(folder), FileTree::windowsText(away))) {
+            root.makeLink(swapped, leadsTo);
+            return;
+        }
+        swap.renameError = GetLastError();
+        if (!RemoveDirectoryW(FileTree::windowsText(folder)))
+            swap.removalError = GetLastError();
+    });
+    const zqEnginePauses::PauseFunction previous = zqEnginePauses::setPause([](int) {});
+    QStringList log;
+    const bool passed = loggedStep(
+            &root.engine, [&] { return root.engine.run(); }, &log);
+    zqEnginePauses::setPause(previous);
+
+    QVERIFY(swap.done);
+    QCOMPARE(swap.renameError, DWORD(ERROR_SHARING_VIOLATION));
+    QCOMPARE(swap.removalError, DWORD(ERROR_SHARING_VIOLATION));
+    QVERIFY2(passed, qPrintable(root.engine.errorText));
+    QCOMPARE(snapshot(root.outside), outsideBefore);
+    QVERIFY(!root.isLink(swapped));
+}
+
+void tst_heldFolders_standin::swapBehindTheStandinsBackFailsTheRun_data()
+{
+    addPhases();
+}
+
+// A host program that does not go through the stand-in is not held back: what the phase did after
+// the swap went through the link, but the run finds the link where its folder was and fails.
+void tst_heldFolders_standin::swapBehindTheStandinsBackFailsTheRun()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, pausedFile);
+    QFETCH(QString, swapped);
+    QFETCH(QString, leadsTo);
+    RootWithOutside root;
+    FileTree package;
+    QVERIFY(root.isValid() && package.isValid());
+    setScene(root, package);
+    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
+
+    bool swappedByHost = false;
+    zqFaults::pauseBefore(qPrintable(call), (runRoot + pausedFile).toStdU16String(), [&] {
+        const QString folder = hostPath(root.tree.path(swapped));
+        swappedByHost = QDir().rename(folder, folder + QStringLiteral("_away")) &&
+                        root.makeLink(swapped, leadsTo);
+    });
+    const zqEnginePauses::PauseFunction previous = zqEnginePauses::setPause([](int) {});
+    QStringList log;
+    const bool passed = loggedStep(
+            &root.engine, [&] { return root.engine.run(); }, &log);
+    zqEnginePauses::setPause(previous);
+
+    QVERIFY(swappedByHost);
+    QVERIFY(!passed);
+    QCOMPARE(root.engine.errorText, zqRootBoundary::linkOnTheWayText(runRoot, swapped, swapped) +
+                                            QStringLiteral(" Aborting!"));
+    QVERIFY(!log.contains(QStringLiteral("Installation Done.")));
+}
+
+// The question hands the share to the user, whose workaround renames the program folder: the
+// passes hold nothing while it is asked.
+void tst_heldFolders_standin::questionLetsTheFoldersGo()
+{
+    RootWithOutside root;
+    FileTree package;
+    QVERIFY(root.isValid() && package.isValid());
+    setScene(root, package);
+    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
+    const QString folder = runRoot + QStringLiteral("bin\\win64");
+    DWORD renameError = ERROR_INVALID_FUNCTION;
+    QObject::connect(
+            &root.engine, &zqSetupConsole::showMessageBox, &root.engine,
+            [&](QString, QString, QString, bool *retry) {
+                const QString old = folder + QStringLiteral("_old");
+                renameError = MoveFileW(FileTree::windowsText(folder), FileTree::windowsText(old))
+                                      ? ERROR_SUCCESS
+                                      : GetLastError();
+                *retry = false;
+            },
+            Qt::DirectConnection);
+    zqFaults::failCall("SetFileInformationByHandle", u"zqB.exe", ERROR_SHARING_VIOLATION, 1);
+    QStringList log;
+    loggedStep(
+            &root.engine, [&] { return root.engine.run(); }, &log);
+
+    QCOMPARE(renameError, DWORD(ERROR_SUCCESS));
+}
+
+QTEST_GUILESS_MAIN(tst_heldFolders_standin)
+#include "tst_heldFolders_standin.moc"
