@@ -47,8 +47,8 @@ windowsBuild="${ZQ_BENCH_WINDOWS_BUILD:-$top/build-win/program}"
 timeGoal=1.5
 syscallsInstallGoal=30
 syscallsUpdateGoal=40
-ntCallsInstallGoal=10
-ntCallsUpdateGoal=16
+ntCallsInstallGoal=11
+ntCallsUpdateGoal=17
 memoryGoalKiB=$((64 * 1024))
 
 installedVersion=10.1.03

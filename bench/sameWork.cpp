@@ -7,8 +7,8 @@
 // The package folder holds "zqs.dat" and "files/", as packageMaker writes them. Per listed file:
 // the package check (the CRC-32 of the package file where the list gives one), the rename of an
 // installed program file out of the way, one look at the target, the comparison with the pristine
-// copy for a customisable file, the copy in 1 MiB blocks through user memory with the source's
-// times, the read-back CRC-32 where listed, the refresh of the pristine copy, and an existing file
+// copy for a customisable file, the copy in 1 MiB blocks through user memory, stored (fsync) and
+// given the source's times, the read-back CRC-32 where listed, the refresh of the pristine copy, and an existing file
 // replaced by a whole new version written beside it (".zqnew") and renamed over it. The root's
 // control scripts get their root assignments filled in. Which file gets what follows the rules of
 // the program (engine/copyPhase.cpp, engine/executableRenames.cpp), re-stated here.
@@ -223,6 +223,9 @@ off_t copyFile(const std::string &source, const std::string &written)
             done += size_t(put);
         }
     });
+    // Stored before the times and the close, as the program stores every file it writes.
+    if (fsync(out) != 0)
+        fail("cannot store", written);
     const struct timespec times[2] = { info.st_atim, info.st_mtim };
     if (futimens(out, times) != 0)
         fail("cannot set the times of", written);
@@ -382,7 +385,7 @@ void fillRootAssignments(const std::string &target, const std::string &path,
     const std::string temporary = target + temporaryEnding;
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 || write(fd, script.data(), script.size()) != ssize_t(script.size()) ||
-        close(fd) != 0)
+        fsync(fd) != 0 || close(fd) != 0)
         fail("cannot write", temporary);
     replaceBy(temporary, target);
 }

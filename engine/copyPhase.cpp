@@ -1,5 +1,6 @@
 #include "zqSetupConsole.h"
 
+#include "controlScripts.h"
 #include "copyPhase.h"
 #include "folderNames.h"
 #include "rootBoundary.h"
@@ -10,13 +11,9 @@
 #include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
 #include "shared/fileRenames.h"
-#include "shared/hostPaths.h"
 #include "shared/paths.h"
 #include "shared/systemLookups.h"
 
-#include <QByteArray>
-#include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -142,11 +139,6 @@ QString copyFailureText(const QString &source, const QString &target, const QStr
            QStringLiteral(" \n Aborting!");
 }
 
-QString temporaryBeside(const QString &target)
-{
-    return target + temporaryEnding;
-}
-
 // One step, so that a setup killed at any moment leaves the old file or the new one in place.
 QString replaceByTemporary(const QString &temporary, const QString &target)
 {
@@ -217,45 +209,6 @@ int configMarkerPosition(const QString &path)
 {
     const QLatin1String sub("sub\\");
     return path.indexOf(separator, path.indexOf(sub) + sub.size());
-}
-
-// Control scripts arrive with empty root assignments; the root of this installation goes in.
-QByteArray filledAssignments(QByteArray script, const QString &path, const zqRunPaths &paths)
-{
-    if (path.endsWith(QLatin1String(".bat"), Qt::CaseInsensitive)) {
-        const QByteArray root = paths.windowsRoot.toLatin1();
-        script.replace("set \"ZQ_ROOT=\"", "set \"ZQ_ROOT=" + root + '"');
-        script.replace("set \"ZQ_ROOT_INSTALLER=\"", "set \"ZQ_ROOT_INSTALLER=" + root + '"');
-    } else if (path.endsWith(QLatin1String(".sh"), Qt::CaseInsensitive)) {
-        const QByteArray root = paths.linuxRoot.toLatin1();
-        script.replace("setenv ZQ_ROOT \"\"", "setenv ZQ_ROOT \"" + root + '"');
-        script.replace("setenv ZQ_ROOT_INSTALLER \"\"", "setenv ZQ_ROOT_INSTALLER \"" + root + '"');
-    }
-    return script;
-}
-
-// A script that cannot be read or written is passed over: the installation works without its
-// root filled in, and the user can fill it in by hand. The script is replaced whole or not at all.
-void fillRootAssignments(const QString &target, const QString &path, const zqRunPaths &paths)
-{
-    QFile in(hostPath(target));
-    if (!in.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray script = in.readAll();
-    in.close();
-    const QByteArray filled = filledAssignments(script, path, paths);
-    if (filled == script)
-        return;
-    QSaveFile out(hostPath(target));
-    if (out.open(QIODevice::WriteOnly) && out.write(filled) == filled.size())
-        out.commit();
-}
-
-bool isControlScript(const QString &path)
-{
-    return !path.contains(separator) &&
-           (path.endsWith(QLatin1String(".bat"), Qt::CaseInsensitive) ||
-            path.endsWith(QLatin1String(".sh"), Qt::CaseInsensitive));
 }
 
 // One pass over the copy list. Every method that returns false has set the engine's errorText,
@@ -751,6 +704,11 @@ QString pristineCopyPath(const QString &path, const QString &marker)
     if (path.startsWith(plugins))
         return withMarkerAt(path, plugins.size() - 1, QLatin1Char('_') + marker);
     return besideTheFile(path, marker);
+}
+
+QString temporaryBeside(const QString &target)
+{
+    return target + temporaryEnding;
 }
 
 QString linkOnTheWayOfCopy(zqRootBoundary::LinkCheck &links, const QString &path,

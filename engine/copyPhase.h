@@ -19,3 +19,7 @@ QString linkOnTheWayOfCopy(zqRootBoundary::LinkCheck &links, const QString &path
                            bool reinstallMode);
 // The error text of the second attempt when the first fails; empty on success.
 QString copyFileWithRetry(const QString &source, const QString &target, int pauseMs);
+// The name under which a new version of target is written beside it before it takes target's
+// place whole: a setup killed meanwhile leaves the old file in place and this name for the next
+// run to clear.
+QString temporaryBeside(const QString &target);

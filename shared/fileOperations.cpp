@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -129,7 +130,8 @@ public:
         source = INVALID_HANDLE_VALUE;
     }
 
-    // A network share may report at the close what a write left for later.
+    // A network share may report at the close what a write left for later; a failed close keeps
+    // its reason as the last error.
     bool closeTarget()
     {
         const HANDLE handle = target;
@@ -140,6 +142,13 @@ public:
     HANDLE source = INVALID_HANDLE_VALUE;
     HANDLE target = INVALID_HANDLE_VALUE;
 };
+
+// The code of a write that failed; one that came short without a reason is a write fault.
+DWORD writeFailure()
+{
+    const DWORD code = GetLastError();
+    return code ? code : ERROR_WRITE_FAULT;
+}
 
 // 0 when every block went across, else the Windows code of the failed read or write. Each block
 // goes in one write: on a share every call is a round trip.
@@ -156,7 +165,7 @@ DWORD copyBlocks(CopyHandles &handles, qint64 sourceSize, char *buffer, int paus
             return 0;
         DWORD written = 0;
         if (!WriteFile(handles.target, buffer, read, &written, nullptr) || written != read)
-            return GetLastError();
+            return writeFailure();
         *copied += read;
         ++blocks;
         if (pauseMs > 0 && blocks % pauseEveryBlocks == pauseAfterBlock) {
@@ -461,6 +470,59 @@ bool removeDir(const QString &path)
     return folder.rmdir(folder.absolutePath());
 }
 
+namespace {
+
+// Where the stream's name starts in a path that addresses an alternate stream of a file
+// ("setup.exe:Zone.Identifier"), else -1. A drive's colon is no stream's.
+int streamColon(const QString &path)
+{
+    const int nameAt =
+            std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1;
+    return path.indexOf(QLatin1Char(':'), std::max(nameAt, 2));
+}
+
+QString deletionFailure(DWORD code)
+{
+    // Gone between the look and the deletion: what was wanted has happened.
+    if (code == ERROR_FILE_NOT_FOUND)
+        return QString();
+    return withWindowsError("Unable to delete file; ", code);
+}
+
+// A read-only file refuses the deletion of its streams. Its attributes are cleared of that for
+// the deletion alone, on the file's own path, as the stream is gone after it; refusal is the
+// code of the first refusal when they cannot be.
+QString deleteStreamOfReadOnlyFile(const QString &file, const WCHAR *stream, DWORD attributes,
+                                   DWORD refusal)
+{
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = win32Path(file, storage);
+    const DWORD writable = attributes & ~DWORD(FILE_ATTRIBUTE_READONLY);
+    if (!windowsPath ||
+        !SetFileAttributesW(windowsPath, writable ? writable : FILE_ATTRIBUTE_NORMAL))
+        return deletionFailure(refusal);
+    const bool deleted = DeleteFileW(stream) != FALSE;
+    const DWORD code = GetLastError();
+    if (!SetFileAttributesW(windowsPath, attributes))
+        return withWindowsError("Unable to restore the attributes of the file; ", GetLastError());
+    return deleted ? QString() : deletionFailure(code);
+}
+
+// The attributes of a stream are those of its file: clearing them for the stream's sake would
+// strip the file of read-only, hidden and system, and cost a call for every file.
+QString deleteStream(const QString &path, int colon, const WCHAR *windowsPath, DWORD attributes,
+                     bool isLink)
+{
+    if (DeleteFileW(windowsPath))
+        return QString();
+    const DWORD code = GetLastError();
+    if (code == ERROR_ACCESS_DENIED && (attributes & FILE_ATTRIBUTE_READONLY) && !isLink)
+        return deleteStreamOfReadOnlyFile(path.left(colon), windowsPath, attributes, code);
+    return deletionFailure(code);
+}
+
+} // namespace
+
 QString deleteFile(const QString &path)
 {
     CFixedStringW500 storage;
@@ -470,8 +532,11 @@ QString deleteFile(const QString &path)
     const DWORD attributes = GetFileAttributesW(windowsPath);
     if (!isFile(attributes))
         return QString();
-    return zqFileOperations::deleteSeenFile(windowsPath, attributes,
-                                            zqFileOperations::isLinkPath(windowsPath, attributes));
+    const bool isLink = zqFileOperations::isLinkPath(windowsPath, attributes);
+    const int colon = streamColon(path);
+    if (colon >= 0)
+        return deleteStream(path, colon, windowsPath, attributes, isLink);
+    return zqFileOperations::deleteSeenFile(windowsPath, attributes, isLink);
 }
 
 QString zqFileOperations::deleteSeenFile(const WCHAR *windowsPath, DWORD attributes, bool isLink)
@@ -483,11 +548,7 @@ QString zqFileOperations::deleteSeenFile(const WCHAR *windowsPath, DWORD attribu
         SetFileAttributesW(windowsPath, FILE_ATTRIBUTE_NORMAL);
     if (isLink ? removeLink(windowsPath, false) : DeleteFileW(windowsPath) != FALSE)
         return QString();
-    const DWORD code = GetLastError();
-    // Gone between the look and the deletion: what was wanted has happened.
-    if (code == ERROR_FILE_NOT_FOUND)
-        return QString();
-    return withWindowsError("Unable to delete file; ", code);
+    return deletionFailure(GetLastError());
 }
 
 namespace {
@@ -609,8 +670,8 @@ bool nameIsTaken(DWORD error)
 }
 
 // Nothing is there in the common case, a target made new needs no look first. Something that is
-// there is deleted as ever and the file made in its place; a link that takes the name meanwhile
-// is met as itself there too.
+// there is deleted as ever and the file made new in its place: an entry that takes the name
+// meanwhile, a link among them, is refused rather than cut or followed.
 HANDLE openCopyTarget(const QString &target, const WCHAR *to, QString *error)
 {
     HANDLE created = createToWrite(to, CREATE_NEW);
@@ -618,11 +679,58 @@ HANDLE openCopyTarget(const QString &target, const WCHAR *to, QString *error)
         *error = deleteFile(target);
         if (!error->isEmpty())
             return INVALID_HANDLE_VALUE;
-        created = createToWrite(to, CREATE_ALWAYS);
+        created = createToWrite(to, CREATE_NEW);
     }
     if (created == INVALID_HANDLE_VALUE)
         *error = withWindowsError("Unable to open output file: ", GetLastError());
     return created;
+}
+
+// 0 when what was written through the target's handle is stored and the handle closed, else the
+// Windows code of the step that failed. A file server may hold written data back (write-behind)
+// and fail to store it later (quota, full disk, a dropped link): no close reports that, and a read
+// of the file may be served from the client's own cache, so the data is flushed first. The times
+// go on the open handle, as a second open would cost another round trip; their result counts for
+// nothing, as a file without its time is the file all the same.
+DWORD finishWrittenFile(CopyHandles &handles, const CTimeValue *time)
+{
+    if (!FlushFileBuffers(handles.target))
+        return GetLastError();
+    if (time)
+        zqFileOperations::setHandleTimes(handles.target, *time);
+    return handles.closeTarget() ? 0 : GetLastError();
+}
+
+// Whatever a failed write made of the file goes, so that nothing half-written is left to take
+// another file's place.
+void discardWrittenFile(CopyHandles &handles, const QString &path)
+{
+    if (handles.target != INVALID_HANDLE_VALUE)
+        handles.closeTarget();
+    deleteFile(path);
+}
+
+// The bytes of a file opened as itself, a link's included. A link, or another reparse point, is
+// refused with ERROR_ACCESS_DENIED: what such a handle reads is not the file the name shows.
+bool readOpenPlainFile(HANDLE file, QByteArray *bytes)
+{
+    FILE_ATTRIBUTE_TAG_INFO information = {};
+    if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &information, sizeof information))
+        return false;
+    if (isReparsePoint(information.FileAttributes)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    constexpr DWORD blockSize = 65536;
+    zqFileOperations::BlockReader reader(file, -1);
+    char block[blockSize];
+    DWORD count = 0;
+    while (reader.read(block, blockSize, &count)) {
+        if (count == 0)
+            return true;
+        bytes->append(block, static_cast<int>(count));
+    }
+    return false;
 }
 
 // A source that cannot be opened is reported missing where no file has its name (a folder may),
@@ -686,16 +794,10 @@ QString copyFile(const QString &source, const QString &target, int pauseMs, qint
     bool paused = false;
     DWORD failure = copyBlocks(handles, sourceSize, buffer, pauseMs, &paused, copied);
     handles.closeSource();
-    // On the open handle, before it closes: a second open of the copy would cost another round
-    // trip. The result counts for nothing, as a copy without its time is a copy all the same.
     if (!failure)
-        zqFileOperations::setHandleTimes(handles.target, sourceTime);
-    if (!failure && !handles.closeTarget())
-        failure = GetLastError();
+        failure = finishWrittenFile(handles, &sourceTime);
     if (failure) {
-        if (handles.target != INVALID_HANDLE_VALUE)
-            handles.closeTarget();
-        deleteFile(target);
+        discardWrittenFile(handles, target);
         *copied = 0;
         return errorTextW(static_cast<int>(failure)).toQString();
     }
@@ -703,6 +805,49 @@ QString copyFile(const QString &source, const QString &target, int pauseMs, qint
     if (pauseMs > 0 && !paused)
         pauseAfterSmallCopy(pauseMs);
     return QString();
+}
+
+QString writeWholeFile(const QString &path, const QByteArray &bytes)
+{
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = win32Path(path, storage);
+    if (!windowsPath)
+        return refusedLengthText();
+    QString openError;
+    CopyHandles handles;
+    handles.target = openCopyTarget(path, windowsPath, &openError);
+    if (handles.target == INVALID_HANDLE_VALUE)
+        return openError;
+    const DWORD size = static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    DWORD failure = 0;
+    if (!WriteFile(handles.target, bytes.constData(), size, &written, nullptr) || written != size)
+        failure = writeFailure();
+    if (!failure)
+        failure = finishWrittenFile(handles, nullptr);
+    if (failure) {
+        discardWrittenFile(handles, path);
+        return errorTextW(static_cast<int>(failure)).toQString();
+    }
+    return QString();
+}
+
+bool readWholeFile(const QString &path, QByteArray *bytes)
+{
+    bytes->clear();
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = win32Path(path, storage);
+    if (!windowsPath)
+        return false;
+    const HANDLE file = CreateFileW(windowsPath, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool read = readOpenPlainFile(file, bytes);
+    zqFileOperations::closeHandleKeepingError(file);
+    if (!read)
+        bytes->clear();
+    return read;
 }
 
 bool fileIdentity(const QString &path, FileIdentity *identity)

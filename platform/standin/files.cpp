@@ -2036,7 +2036,7 @@ BOOL CloseHandle(HANDLE object)
     if (!openFiles().take(object, &open))
         return fail(ERROR_INVALID_HANDLE);
     close(open.fd);
-    return TRUE;
+    return zqFaults::callFails("CloseHandle", open.windowsPath.c_str()) ? FALSE : TRUE;
 }
 
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer)

@@ -142,7 +142,9 @@ BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS informa
                                   LPVOID information, DWORD bufferSize);
 
 // Closes handles of CreateFileW. INVALID_HANDLE_VALUE, which Windows reads as the current process,
-// succeeds; any other value gives ERROR_INVALID_HANDLE.
+// succeeds; any other value gives ERROR_INVALID_HANDLE. The fault seam's call rules name it
+// "CloseHandle" and match the path that opened the handle, which is closed all the same, as a file
+// server may report at the close what it failed to store of a write.
 BOOL CloseHandle(HANDLE object);
 
 // The value of TMP, else TEMP, else /tmp, in Windows form with a trailing '\'. A buffer too small

@@ -37,6 +37,7 @@ private slots:
     void rootAssignmentsOfControlScripts_data();
     void rootAssignmentsOfControlScripts();
     void scriptWithoutEmptyAssignmentIsNotRewritten();
+    void filledScriptIsAloneInTheRoot();
     void simulateCreatesFoldersAndCopiesNothing();
     void partialCopyOfAnEarlierRunIsCleared_data();
     void partialCopyOfAnEarlierRunIsCleared();
@@ -312,6 +313,22 @@ void tst_copyPhase::scriptWithoutEmptyAssignmentIsNotRewritten()
     QVERIFY(copyPhase());
     QCOMPARE(rootContents("win__zqControl.bat"), script);
     QCOMPARE(QFileInfo(hostPath(inRoot("win__zqControl.bat"))).lastModified().toUTC(), packageTime);
+}
+
+// The filled script goes beside the copied one and then into its place; a part of it that a killed
+// setup left there is cleared by the next run, and nothing else of the filling is left.
+void tst_copyPhase::filledScriptIsAloneInTheRoot()
+{
+    QVERIFY(rootFile("win__zqControl.bat", "set \"ZQ_ROOT=\\\\old\\\"\r\n"));
+    QVERIFY(rootFile("win__zqControl.bat.zqnew", "set \"ZQ_RO"));
+    m_package->copy("win__zqControl.bat", "set \"ZQ_ROOT=\"\r\n");
+    QVERIFY(readPackage());
+
+    QVERIFY(copyPhase());
+    QCOMPARE(rootContents("win__zqControl.bat"),
+             QByteArray("set \"ZQ_ROOT=\\\\server\\share\\zq\\\"\r\n"));
+    QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/")),
+             QStringList({ "root/", "root/win__zqControl.bat" }));
 }
 
 void tst_copyPhase::simulateCreatesFoldersAndCopiesNothing()

@@ -1,5 +1,6 @@
 // The copy phase where the file system refuses: folders that cannot be made, copies that fail
 // once or twice, files that cannot be read. The fault seam makes each refusal.
+#include "engine/controlScripts.h"
 #include "engine/enginePauses.h"
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
@@ -8,7 +9,9 @@
 #include "support/copyPhaseFixture.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
+#include "support/linksOutOfRoot.h"
 #include "support/packageBuilder.h"
+#include "support/storeFailures.h"
 
 #include <QtTest>
 
@@ -49,6 +52,18 @@ private slots:
     void reparsePointsOfWindowsOwnAreUpdated();
     void foldersAreNotAskedAboutFileByFile_data();
     void foldersAreNotAskedAboutFileByFile();
+    void copyThatCannotBeStoredReplacesNothing_data();
+    void copyThatCannotBeStoredReplacesNothing();
+    void controlScriptThatCannotBeFilledStaysWhole_data();
+    void controlScriptThatCannotBeFilledStaysWhole();
+    void controlScriptTurnedLinkIsNotFilledThrough();
+
+private:
+    zqRunPaths runPaths() const
+    {
+        return { rootPath(), m_package->folder() + QStringLiteral("files\\"), windowsRoot,
+                 linuxRoot };
+    }
 };
 
 void tst_copyPhase_standin::init()
@@ -339,6 +354,84 @@ void tst_copyPhase_standin::foldersAreNotAskedAboutFileByFile()
     QCOMPARE(GetFileAttributesW(reinterpret_cast<const WCHAR *>(windowsPath.utf16())),
              INVALID_FILE_ATTRIBUTES);
     QCOMPARE(GetLastError(), DWORD(ERROR_NOT_READY));
+}
+
+// A file server that took the copy's data and fails to store it reports that at the flush, and the
+// copy fails twice: what was written of it takes no file's place.
+void tst_copyPhase_standin::copyThatCannotBeStoredReplacesNothing_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("written"); // the file the failing copy writes
+    QTest::addColumn<uint>("error");
+
+    QTest::newRow("installed program, disk full")
+            << "bin\\win64\\tool.exe"
+            << "bin\\win64\\tool.exe" << uint(ERROR_DISK_FULL);
+    QTest::newRow("pristine copy, connection gone")
+            << config << configTwin << uint(ERROR_NOT_CONNECTED);
+}
+
+void tst_copyPhase_standin::copyThatCannotBeStoredReplacesNothing()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, written);
+    QFETCH(uint, error);
+    QVERIFY(m_tree->makeFile("root\\" + path, "old"));
+    QVERIFY(m_tree->makeFile("root\\" + configTwin, "old"));
+    const QByteArray packagePath = QString(path).replace('\\', '/').toUtf8();
+    m_package->copy(packagePath, "new");
+    QVERIFY(readPackage());
+
+    zqFaults::failCall("FlushFileBuffers", ("root\\" + written).toStdU16String(), error);
+    QVERIFY(!copyPhase());
+    zqFaults::clear();
+    QCOMPARE(m_engine->errorText,
+             QStringLiteral("Unable to copy file\n '") + m_package->filePath(packagePath) +
+                     QStringLiteral("' =>\n '") + inRoot(written) + QStringLiteral("' !\n") +
+                     windowsErrorText(error) + QStringLiteral(" \n Aborting!"));
+    QCOMPARE(rootContents(written), QByteArray("old"));
+    QVERIFY(!m_tree->exists("root\\" + written + ".zqnew"));
+}
+
+// The filled script is written beside the copied one and takes its place only when it is whole.
+void tst_copyPhase_standin::controlScriptThatCannotBeFilledStaysWhole_data()
+{
+    addStoreFailureRows();
+    QTest::newRow("held at the replacement")
+            << QByteArray("MoveFileExW") << uint(ERROR_SHARING_VIOLATION);
+}
+
+void tst_copyPhase_standin::controlScriptThatCannotBeFilledStaysWhole()
+{
+    QFETCH(QByteArray, failingCall);
+    QFETCH(uint, error);
+    const QByteArray script = "@echo off\r\nset \"ZQ_ROOT=\"\r\n";
+    m_package->copy("win__zqControl.bat", script);
+    QVERIFY(readPackage());
+
+    zqFaults::failCall(failingCall.constData(), u"win__zqControl.bat.zqnew", error);
+    QVERIFY(copyPhase());
+    zqFaults::clear();
+    QCOMPARE(rootContents("win__zqControl.bat"), script);
+    QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/")),
+             QStringList({ "root/", "root/win__zqControl.bat" }));
+}
+
+// A link that took the script's place after its copy may lead out of the root: nothing is read or
+// written through it.
+void tst_copyPhase_standin::controlScriptTurnedLinkIsNotFilledThrough()
+{
+    FileTree outside;
+    const QByteArray script = "set \"ZQ_ROOT=\"\r\n";
+    QVERIFY(outside.makeFile("other.bat", script));
+    QVERIFY(makeLink(*m_tree, "root\\win__zqControl.bat", outside, "other.bat"));
+
+    fillRootAssignments(inRoot("win__zqControl.bat"), "win__zqControl.bat", runPaths());
+    QCOMPARE(outside.contents("other.bat"), script);
+    QCOMPARE(outside.entries(), QStringList{ "other.bat" });
+    QVERIFY(isLink(*m_tree, "root\\win__zqControl.bat"));
+    QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/")),
+             QStringList({ "root/", "root/win__zqControl.bat" }));
 }
 
 QTEST_GUILESS_MAIN(tst_copyPhase_standin)

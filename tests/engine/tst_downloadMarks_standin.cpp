@@ -20,6 +20,7 @@ private slots:
 
     void markedFilesCountOnceAcrossFolders();
     void markThatCannotBeDeletedIsLoggedAndCounted();
+    void markOfAReadOnlyFileGoesAndTheFileStaysReadOnly();
 
 private:
     QStringList removeMarks(int *counter, const QString &folder);
@@ -92,6 +93,23 @@ void tst_downloadMarks_standin::markThatCannotBeDeletedIsLoggedAndCounted()
                          errorTextW(ERROR_ACCESS_DENIED).toQString() + "." });
     QCOMPARE(counter, 1);
     QVERIFY(isMarked(m_tree->path("locked.exe")));
+}
+
+// The attributes of a stream are those of its file: deleting the mark leaves the file's own alone.
+void tst_downloadMarks_standin::markOfAReadOnlyFileGoesAndTheFileStaysReadOnly()
+{
+    QVERIFY(m_tree->makeFile("setup.exe", "program"));
+    QVERIFY(markAsDownloaded(m_tree->path("setup.exe")));
+    QVERIFY(m_tree->setReadOnly("setup.exe"));
+    int counter = 0;
+
+    const QStringList log = removeMarks(&counter, m_tree->root());
+
+    QCOMPARE(log, QStringList{ "       0 Deleted Internet Zone Ident setup.exe:Zone.Identifier" });
+    QVERIFY(!isMarked(m_tree->path("setup.exe")));
+    QCOMPARE(GetFileAttributesW(FileTree::windowsText(m_tree->path("setup.exe"))) &
+                     FILE_ATTRIBUTE_READONLY,
+             DWORD(FILE_ATTRIBUTE_READONLY));
 }
 
 QTEST_GUILESS_MAIN(tst_downloadMarks_standin)

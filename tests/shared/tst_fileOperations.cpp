@@ -554,7 +554,8 @@ void tst_fileOperations::copyOntoItselfKeepsTheFile()
     QCOMPARE(m_tree->contents("same.txt"), QByteArray("only copy"));
 }
 
-// A name taken by a folder is no leftover to delete: the copy cannot be made there.
+// A name taken by a folder is no leftover to delete: the copy, made only as a new file, cannot be
+// made there.
 void tst_fileOperations::copyOntoFolderIsRefused()
 {
     QVERIFY(m_tree->makeFile("source.txt", "new"));
@@ -562,7 +563,7 @@ void tst_fileOperations::copyOntoFolderIsRefused()
 
     QCOMPARE(copyFile(m_tree->path("source.txt"), m_tree->path("target"), 0),
              QStringLiteral("Unable to open output file: ") +
-                     errorTextW(ERROR_ACCESS_DENIED).toQString() + QLatin1Char('.'));
+                     errorTextW(ERROR_FILE_EXISTS).toQString() + QLatin1Char('.'));
     QCOMPARE(m_tree->entries(), QStringList({ "source.txt", "target/" }));
 }
 

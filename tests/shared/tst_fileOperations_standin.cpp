@@ -3,9 +3,11 @@
 #include "platform/standin/faults.h"
 #include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
+#include "support/downloadMark.h"
 #include "support/fileTree.h"
 #include "support/linksOutOfRoot.h"
 #include "support/savedVariable.h"
+#include "support/storeFailures.h"
 
 #include <QtTest>
 
@@ -59,6 +61,15 @@ private slots:
     void copyReportsTheFailureNotTheCleanUp();
     void copyReadsNoFurtherThanTheEnd_data();
     void copyReadsNoFurtherThanTheEnd();
+    void copyThatCannotBeStored_data();
+    void copyThatCannotBeStored();
+    void copyMeetsAFileThatTookTheNameAgain();
+    void wholeFileThatCannotBeStored_data();
+    void wholeFileThatCannotBeStored();
+    void wholeFileOntoLinkStaysInside();
+    void wholeFileOfALinkIsNotRead();
+    void streamDeletionKeepsTheFileAttributes_data();
+    void streamDeletionKeepsTheFileAttributes();
 
 private:
     FileTree *m_tree = nullptr;
@@ -398,6 +409,139 @@ void tst_fileOperations_standin::copyReadsNoFurtherThanTheEnd()
              QString());
     QCOMPARE(copied, size);
     QVERIFY(m_tree->contents("target.bin") == contents);
+}
+
+// A file server may take written data and fail to store it later: at the flush, or at the close.
+void tst_fileOperations_standin::copyThatCannotBeStored_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QByteArray>("failingCall");
+    QTest::addColumn<uint>("error");
+
+    QTest::newRow("disk full at the flush")
+            << qint64(100) << QByteArray("FlushFileBuffers") << uint(ERROR_DISK_FULL);
+    QTest::newRow("connection gone at the flush")
+            << 3 * mebibyte << QByteArray("FlushFileBuffers") << uint(ERROR_NOT_CONNECTED);
+    QTest::newRow("disk full at the close")
+            << qint64(100) << QByteArray("CloseHandle") << uint(ERROR_DISK_FULL);
+}
+
+void tst_fileOperations_standin::copyThatCannotBeStored()
+{
+    QFETCH(qint64, size);
+    QFETCH(QByteArray, failingCall);
+    QFETCH(uint, error);
+    QVERIFY(m_tree->makeFile("source.bin", patternBytes(size)));
+    QVERIFY(m_tree->makeFile("target.bin", "old"));
+    zqFaults::failCall(failingCall.constData(), u"target.bin", error);
+    qint64 copied = -1;
+
+    QCOMPARE(copyFile(m_tree->path("source.bin"), m_tree->path("target.bin"), 0, &copied),
+             windowsErrorText(error));
+    QCOMPARE(copied, qint64(0));
+    QCOMPARE(m_tree->entries(), QStringList({ "source.bin" }));
+}
+
+// The file made way for is gone, and another program makes a file of the name at once: the copy
+// makes its file new or not at all, and what took the name stays as it is.
+void tst_fileOperations_standin::copyMeetsAFileThatTookTheNameAgain()
+{
+    QVERIFY(m_tree->makeFile("source.txt", "new"));
+    QVERIFY(m_tree->makeFile("target.txt", "other program's"));
+    zqFaults::failCall("DeleteFileW", u"target.txt", ERROR_FILE_NOT_FOUND, 1);
+
+    QCOMPARE(copyFile(m_tree->path("source.txt"), m_tree->path("target.txt"), 0),
+             QStringLiteral("Unable to open output file: ") + windowsErrorText(ERROR_FILE_EXISTS) +
+                     QLatin1Char('.'));
+    QCOMPARE(m_tree->contents("target.txt"), QByteArray("other program's"));
+    QCOMPARE(copyFile(m_tree->path("source.txt"), m_tree->path("target.txt"), 0), QString());
+    QCOMPARE(m_tree->contents("target.txt"), QByteArray("new"));
+}
+
+void tst_fileOperations_standin::wholeFileThatCannotBeStored_data()
+{
+    addStoreFailureRows();
+}
+
+void tst_fileOperations_standin::wholeFileThatCannotBeStored()
+{
+    QFETCH(QByteArray, failingCall);
+    QFETCH(uint, error);
+    QVERIFY(m_tree->makeFile("script.bat", "old"));
+    zqFaults::failCall(failingCall.constData(), u"script.bat", error);
+
+    QCOMPARE(writeWholeFile(m_tree->path("script.bat"), "set \"ZQ_ROOT=x\""),
+             windowsErrorText(error));
+    QVERIFY(m_tree->entries().isEmpty());
+}
+
+// A link that has the name is replaced itself; what it leads to stays as it was.
+void tst_fileOperations_standin::wholeFileOntoLinkStaysInside()
+{
+    FileTree outside;
+    QVERIFY(outside.makeFile("other.bat", "outside"));
+    QVERIFY(makeLink(*m_tree, "script.bat", outside, "other.bat"));
+
+    QCOMPARE(writeWholeFile(m_tree->path("script.bat"), "filled"), QString());
+    QVERIFY(!isLink(*m_tree, "script.bat"));
+    QCOMPARE(m_tree->contents("script.bat"), QByteArray("filled"));
+    QCOMPARE(outside.contents("other.bat"), QByteArray("outside"));
+}
+
+void tst_fileOperations_standin::wholeFileOfALinkIsNotRead()
+{
+    FileTree outside;
+    QVERIFY(outside.makeFile("other.bat", "outside"));
+    QVERIFY(makeLink(*m_tree, "script.bat", outside, "other.bat"));
+    QVERIFY(m_tree->makeFile("plain.bat", "inside"));
+    QByteArray bytes = "before";
+
+    QVERIFY(!readWholeFile(m_tree->path("script.bat"), &bytes));
+    QVERIFY(bytes.isEmpty());
+    QVERIFY(readWholeFile(m_tree->path("plain.bat"), &bytes));
+    QCOMPARE(bytes, QByteArray("inside"));
+}
+
+// The attributes a stream shows are its file's. A read-only file refuses the deletion of its
+// streams, so read-only is taken away for the deletion alone.
+void tst_fileOperations_standin::streamDeletionKeepsTheFileAttributes_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QByteArray>("failingCall");
+    QTest::addColumn<uint>("error");
+    QTest::addColumn<bool>("deleted");
+
+    QTest::newRow("file that may be written") << false << QByteArray() << 0u << true;
+    QTest::newRow("read-only file") << true << QByteArray() << 0u << true;
+    QTest::newRow("read-only file, stream held")
+            << true << QByteArray("DeleteFileW") << uint(ERROR_SHARING_VIOLATION) << false;
+    QTest::newRow("read-only file whose attributes may not be written")
+            << true << QByteArray("SetFileAttributesW") << uint(ERROR_ACCESS_DENIED) << false;
+}
+
+void tst_fileOperations_standin::streamDeletionKeepsTheFileAttributes()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QByteArray, failingCall);
+    QFETCH(uint, error);
+    QFETCH(bool, deleted);
+    QVERIFY(m_tree->makeFile("setup.exe", "program"));
+    const QString file = m_tree->path("setup.exe");
+    QVERIFY(markAsDownloaded(file));
+    if (readOnly)
+        QVERIFY(m_tree->setReadOnly("setup.exe"));
+    const DWORD attributes = GetFileAttributesW(FileTree::windowsText(file));
+    if (!failingCall.isEmpty())
+        zqFaults::failCall(failingCall.constData(), u"setup.exe", error);
+
+    const QString expected = deleted ? QString()
+                                     : QStringLiteral("Unable to delete file; ") +
+                                               windowsErrorText(error) + QLatin1Char('.');
+    QCOMPARE(deleteFile(zoneStreamOf(file)), expected);
+    zqFaults::clear();
+    QCOMPARE(isMarked(file), !deleted);
+    QCOMPARE(GetFileAttributesW(FileTree::windowsText(file)), attributes);
+    QCOMPARE(m_tree->contents("setup.exe"), QByteArray("program"));
 }
 
 QTEST_GUILESS_MAIN(tst_fileOperations_standin)
