@@ -83,7 +83,8 @@ zqRunPaths zqSetupConsole::runPaths() const
     // which Windows refuses: the run works on the absolute form only.
     const QString fullRoot = fullPathName(toWindowsSeparators(root));
     paths.root = withFinalSeparator(fullRoot);
-    paths.packageFiles = toWindowsSeparators(packageFolder + QStringLiteral("files") + pathSeparator);
+    paths.packageFiles =
+            toWindowsSeparators(packageFolder + QStringLiteral("files") + pathSeparator);
     paths.windowsRoot = convertSeparators(fullRoot, 1).trimmed();
     paths.linuxRoot = convertSeparators(shRoot, 2).trimmed();
     return paths;
@@ -201,14 +202,15 @@ bool zqSetupConsole::run()
     removedHtml.clear();
     const zqRunPaths paths = runPaths();
 
-    if (!testCopyTargetsInsideRoot(paths) || !testWriteAccess(paths.root))
+    if (!testCopyTargetsInsideRoot(paths) || !testServerFilesInsideRoot(paths) ||
+        !testWriteAccess(paths.root)) {
         return false;
-    clientRestartInfoPath = paths.root + QStringLiteral("autoload") + pathSeparator
-            + QStringLiteral("setup_clientRestart.info");
+    }
+    clientRestartInfoPath = paths.root + QStringLiteral("autoload") + pathSeparator +
+                            QStringLiteral("setup_clientRestart.info");
     deleteClientRestartInfo(true);
     renamedFiles.clear();
-    if (isUpdate)
-        requestShutdownAndWait();
+    const bool clientsShutDown = isUpdate && requestShutdownAndWait();
 
     if (!renameExecutables(paths))
         return revertRenames(true);
@@ -225,14 +227,18 @@ bool zqSetupConsole::run()
     if (!copyNewFiles(paths))
         return revertRenames(true);
 
+    bool restartRequested = true;
     if (!simulate) {
         log(QStringLiteral("Set Executable rights"), false, true);
         setExecutableRights(paths.root);
         removeDownloadMarksOfProgramFolders(paths);
         if (isUpdate && (packageHasClient || packageHasServer))
-            requestRestart();
+            restartRequested = requestRestart(clientsShutDown);
     }
+    // The update is in place even when the server was not told: the report says what it did.
     writeUpdateReport(paths);
+    if (!restartRequested)
+        return false;
     log(QStringLiteral("Installation Done."), false, false);
     return true;
 }
