@@ -83,8 +83,7 @@ zqRunPaths zqSetupConsole::runPaths() const
     // which Windows refuses: the run works on the absolute form only.
     const QString fullRoot = fullPathName(toWindowsSeparators(root));
     paths.root = withFinalSeparator(fullRoot);
-    paths.packageFiles =
-            toWindowsSeparators(packageFolder + QStringLiteral("files") + pathSeparator);
+    paths.packageFiles = toWindowsSeparators(packageFolder + QStringLiteral("files") + pathSeparator);
     paths.windowsRoot = convertSeparators(fullRoot, 1).trimmed();
     paths.linuxRoot = convertSeparators(shRoot, 2).trimmed();
     return paths;
@@ -206,8 +205,8 @@ bool zqSetupConsole::run()
         !testWriteAccess(paths.root)) {
         return false;
     }
-    clientRestartInfoPath = paths.root + QStringLiteral("autoload") + pathSeparator +
-                            QStringLiteral("setup_clientRestart.info");
+    clientRestartInfoPath = paths.root + QStringLiteral("autoload") + pathSeparator
+            + QStringLiteral("setup_clientRestart.info");
     deleteClientRestartInfo(true);
     renamedFiles.clear();
     const bool clientsShutDown = isUpdate && requestShutdownAndWait();

@@ -140,6 +140,8 @@ int connectWaitSeconds(int clients, int delaySeconds)
 
 } // namespace zqServerCommands
 
+// A simulated run, which touches none of these files, is refused all the same: it tells what the
+// update itself would meet.
 bool zqSetupConsole::testServerFilesInsideRoot(const zqRunPaths &paths)
 {
     QStringList names{ answerFileName };
