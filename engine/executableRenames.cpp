@@ -182,7 +182,7 @@ void zqSetupConsole::recordRename(const QString &before, const QString &after)
 
 bool zqSetupConsole::revertRenames(const bool &revert)
 {
-    deleteFile(clientRestartInfoPath);
+    deleteClientRestartInfo(false);
     if (!revert)
         return false;
 

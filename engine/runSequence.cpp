@@ -223,14 +223,15 @@ bool zqSetupConsole::run()
     removedHtml.clear();
     const zqRunPaths paths = runPaths();
 
-    if (!testCopyTargetsInsideRoot(paths) || !testWriteAccess(paths.root))
+    if (!testCopyTargetsInsideRoot(paths) || !testServerFilesInsideRoot(paths) ||
+        !testWriteAccess(paths.root)) {
         return false;
+    }
     clientRestartInfoPath = paths.root + QStringLiteral("autoload") + pathSeparator
             + QStringLiteral("setup_clientRestart.info");
     deleteClientRestartInfo(true);
     renamedFiles.clear();
-    if (isUpdate)
-        requestShutdownAndWait();
+    const bool clientsShutDown = isUpdate && requestShutdownAndWait();
 
     if (!renameExecutables(paths))
         return revertRenames(true);
@@ -248,14 +249,18 @@ bool zqSetupConsole::run()
     if (!copyNewFiles(paths))
         return revertRenames(true);
 
+    bool restartRequested = true;
     if (!simulate) {
         log(QStringLiteral("Set Executable rights"), false, true);
         setExecutableRights(paths.root);
         removeDownloadMarksOfProgramFolders(paths);
         if (isUpdate && (packageHasClient || packageHasServer))
-            requestRestart();
+            restartRequested = requestRestart(clientsShutDown);
     }
+    // The update is in place even when the server was not told: the report says what it did.
     writeUpdateReport(paths);
+    if (!restartRequested)
+        return false;
     log(QStringLiteral("Installation Done."), false, false);
     return true;
 }

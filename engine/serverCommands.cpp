@@ -1,16 +1,16 @@
 #include "serverCommands.h"
 
 #include "enginePauses.h"
+#include "linkRefusal.h"
+#include "rootBoundary.h"
 #include "zqSetupConsole.h"
 
 #include "shared/accessRights.h"
+#include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
-#include "shared/hostPaths.h"
-#include "shared/paths.h"
-#include "shared/systemLookups.h"
+#include "shared/smallFiles.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -20,25 +20,74 @@ const int pollIntervalMs = 500;
 const int countdownStepMs = 1000;
 const int waitWithoutDelay = 7;
 
-QString commandFolder(const QString &root)
+const QString commandFolderName = QStringLiteral("autoload\\");
+const QString shutdownFileName = QStringLiteral("setup_CloseApps.cmd");
+const QString restartFileName = QStringLiteral("setup_restart.cmd");
+const QString answerFileName = QStringLiteral("setup_clientRestart.info");
+// Where a command is written before it takes its name: the server never sees part of one.
+const QString unfinishedEnding = QStringLiteral(".writing");
+
+// A file of the exchange, in the command folder right below the root: the folder and the file are
+// what may be links.
+struct ExchangeFile
 {
-    QString folder = toWindowsSeparators(root);
-    if (!folder.endsWith(QLatin1Char('\\')))
-        folder += QLatin1Char('\\');
-    return folder + QStringLiteral("autoload\\");
+    explicit ExchangeFile(const QString &path)
+    {
+        const int fileStart = path.lastIndexOf(QLatin1Char('\\'));
+        const int folderStart =
+                fileStart > 0 ? path.lastIndexOf(QLatin1Char('\\'), fileStart - 1) : -1;
+        root = path.left(folderStart + 1);
+        relative = path.mid(folderStart + 1);
+    }
+
+    ExchangeFile(const QString &rootPath, const QString &fileName)
+        : root(rootPath)
+        , relative(commandFolderName + fileName)
+    {}
+
+    QString path() const { return root + relative; }
+
+    // The link that the file is or lies behind, relative to the root; empty when there is none.
+    QString link() const { return zqRootBoundary::linkOnTheWay(root, relative); }
+
+    QString root;
+    QString relative;
+};
+
+QString lastErrorDescription()
+{
+    return errorTextW(-1).toQString();
+}
+
+// What an interrupted run left under the unfinished name is taken away. A link of that name is
+// left alone: the write then fails on it.
+void clearUnfinished(const QString &path)
+{
+    const zqRootBoundary::PathPart part = zqRootBoundary::pathPartAt(path);
+    if (part.isFile() && !part.isLink)
+        deleteFile(path);
 }
 
 // The server reads these files as Windows text whatever machine wrote them: CR LF on every
-// platform, written by hand.
-QString writeCommandFile(const QString &path, const QByteArray &command)
+// platform, written by hand. The command is written whole under another name and then takes the
+// file's name in one step, so that the server finds either the whole command or none; a command
+// left there earlier is replaced. The text of the failure, empty when the command is in place.
+QString writeCommandFile(const ExchangeFile &file, const QByteArray &command)
 {
-    QFile file(hostPath(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.write(command + "\r\n" + "\r\n");
-    file.close();
-    setFullAccess(path);
-    return QString();
+    const QString link = file.link();
+    if (!link.isEmpty())
+        return zqRootBoundary::linkOnTheWayText(file.root, file.relative, link).trimmed();
+    const QString path = file.path();
+    const QString unfinished = path + unfinishedEnding;
+    clearUnfinished(unfinished);
+    if (!zqFileOperations::writeNewFile(unfinished, command + "\r\n" + "\r\n"))
+        return lastErrorDescription();
+    setFullAccess(unfinished);
+    if (replaceFile(unfinished, path))
+        return QString();
+    const QString failure = lastErrorDescription();
+    deleteFile(unfinished);
+    return failure;
 }
 
 int answerValue(const QStringList &parts, int index, const QString &key)
@@ -59,14 +108,14 @@ bool waitForAnswer(const QString &path)
     return false;
 }
 
-// Read as Windows text mode reads it: every CR dropped, whatever the platform.
+// Read as Windows text mode reads it: every CR dropped, whatever the platform. An answer that is a
+// link, or lies behind one, is no answer of the server's.
 bool readAnswerLines(const QString &path, QStringList *parts)
 {
-    QFile file(hostPath(path));
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!ExchangeFile(path).link().isEmpty() || !zqFileOperations::readFileItself(path, &bytes))
         return false;
-    const QByteArray bytes = file.readAll().replace('\r', QByteArray());
-    *parts = QString::fromLatin1(bytes).split(QLatin1Char('\n'));
+    *parts = QString::fromLatin1(bytes.replace('\r', QByteArray())).split(QLatin1Char('\n'));
     return parts->size() >= 2;
 }
 
@@ -91,27 +140,59 @@ int connectWaitSeconds(int clients, int delaySeconds)
 
 } // namespace zqServerCommands
 
+// A simulated run, which touches none of these files, is refused all the same: it tells what the
+// update itself would meet.
+bool zqSetupConsole::testServerFilesInsideRoot(const zqRunPaths &paths)
+{
+    QStringList names{ answerFileName };
+    if (isUpdate)
+        names << shutdownFileName;
+    if (isUpdate && (packageHasClient || packageHasServer))
+        names << restartFileName;
+    for (const QString &name : qAsConst(names)) {
+        const ExchangeFile file(paths.root, name);
+        const QString link = file.link();
+        if (!link.isEmpty()) {
+            errorText = linkRefusalText(paths.root, file.relative, link);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Before the shutdown request a kept answer is worth a warning; after the renaming its outcome
-// does not matter.
+// does not matter. A simulated run leaves the server's files alone.
 void zqSetupConsole::deleteClientRestartInfo(bool warnWhenKept)
 {
+    if (simulate || clientRestartInfoPath.isEmpty())
+        return;
     const CFixedStringW500 path(clientRestartInfoPath);
     if (!fileExistsW(path))
         return;
-    deleteFile(clientRestartInfoPath);
+    // An answer behind a link is kept, as one that cannot be deleted is.
+    if (ExchangeFile(clientRestartInfoPath).link().isEmpty())
+        deleteFile(clientRestartInfoPath);
     if (warnWhenKept && fileExistsW(path))
         log(QStringLiteral("WARNING: Unable to delete ") + clientRestartInfoPath, false, true);
 }
 
-void zqSetupConsole::requestShutdownAndWait()
+// A simulated update asks the server for nothing: a shutdown without the restart that only a real
+// update sends would leave the farm's clients stopped.
+bool zqSetupConsole::requestShutdownAndWait()
 {
+    if (simulate) {
+        log(QStringLiteral("Simulate: would inform ZQ to shutdown service zqClients and zqControl "
+                           "if they are not cached locally"),
+            false, true);
+        return false;
+    }
     log(QStringLiteral("Informing ZQ to shutdown service zqClients and zqControl if they are not "
                        "cached locally"),
         false, true);
-    const QString commandPath = commandFolder(root) + QStringLiteral("setup_CloseApps.cmd");
-    const QString failure = writeCommandFile(commandPath, "ShutdownNonLocalApps");
+    const ExchangeFile command(runPaths().root, shutdownFileName);
+    const QString failure = writeCommandFile(command, "ShutdownNonLocalApps");
     if (!failure.isEmpty()) {
-        log(QStringLiteral("Unable to write a command file for the zqServer '") + commandPath +
+        log(QStringLiteral("Unable to write a command file for the zqServer '") + command.path() +
                     QStringLiteral("' :") + failure,
             false, false);
     }
@@ -138,24 +219,38 @@ void zqSetupConsole::requestShutdownAndWait()
         if (wait % 5 == 0)
             log(QStringLiteral("%1...").arg(wait), false, true);
     }
+    return failure.isEmpty();
 }
 
-void zqSetupConsole::requestRestart()
+// The run succeeds without the restart request only when no shutdown request went before it:
+// then the server has shut nothing down, and the lines below tell the administrator how to bring
+// the updated programs in.
+bool zqSetupConsole::requestRestart(bool clientsShutDown)
 {
     // No program of the package is affected, so there is nothing for the server to restart.
     if (!packageHasClient && !packageHasServer)
-        return;
+        return true;
     log(QStringLiteral("Informing ZQ to restart"), false, true);
-    const QString commandPath = commandFolder(root) + QStringLiteral("setup_restart.cmd");
+    const ExchangeFile command(runPaths().root, restartFileName);
     const QString failure =
-            writeCommandFile(commandPath, restartCommand(packageHasClient, packageHasServer));
+            writeCommandFile(command, restartCommand(packageHasClient, packageHasServer));
     if (failure.isEmpty())
-        return;
-    log(QStringLiteral("Unable to write a restart command file for the zqServer '") + commandPath +
-                QStringLiteral("' :") + failure,
+        return true;
+    log(QStringLiteral("Unable to write a restart command file for the zqServer '") +
+                command.path() + QStringLiteral("' :") + failure,
         false, false);
     log(QStringLiteral("Please select all clients in zqControl and send a restart program to the "
                        "clients.\n After all are restarted (check the version display in the "
                        "table), restart the zqServer."),
         false, false);
+    if (!clientsShutDown)
+        return true;
+    errorText = QStringLiteral("The update is installed, but the zqServer was not asked to "
+                               "restart: the restart command file '%1' could not be written: "
+                               "%2\n\nThe farm's clients were shut down and must be restarted by "
+                               "hand: please select all clients in zqControl and send a restart "
+                               "program to the clients. After all are restarted (check the "
+                               "version display in the table), restart the zqServer.\n")
+                        .arg(command.path(), failure);
+    return false;
 }

@@ -4,10 +4,10 @@
 #include "zqSetupConsole.h"
 
 #include "shared/CTimeValue.h"
+#include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
-#include "shared/hostPaths.h"
+#include "shared/smallFiles.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -126,15 +126,15 @@ QString reportFileName(const QString &rootPath)
     return name;
 }
 
-// Every line end is stored as CR LF, as a Windows text-mode file has it, on every platform; Qt's
-// text mode would leave a bare LF outside Windows.
-void appendReportFile(const QString &path, const QString &page)
+// Every line end is stored as CR LF, as a Windows text-mode file has it, on every platform. The
+// text of the failure, empty when the page is stored.
+QString appendReportFile(const QString &path, const QString &page)
 {
-    QFile file(hostPath(path));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    file.write(QString(page).replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toLatin1());
-    file.close();
+    const QByteArray bytes =
+            QString(page).replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toLatin1();
+    if (zqFileOperations::appendToFile(path, bytes))
+        return QString();
+    return errorTextW(-1).toQString();
 }
 
 QString listLine(const QString &text, const QString &ending)
@@ -174,5 +174,10 @@ void zqSetupConsole::writeUpdateReport(const zqRunPaths &paths)
         return;
     }
     reportFilePath = paths.root + name;
-    appendReportFile(reportFilePath, reportHtml);
+    const QString failure = appendReportFile(reportFilePath, reportHtml);
+    if (!failure.isEmpty()) {
+        log(QStringLiteral("Update report not written: '") + reportFilePath +
+                    QStringLiteral("': ") + failure,
+            false, false);
+    }
 }

@@ -1,6 +1,7 @@
 #include "zqSetupConsole.h"
 
 #include "copyPhase.h"
+#include "linkRefusal.h"
 #include "rootBoundary.h"
 
 #include "platform/win32.h"
@@ -41,14 +42,6 @@ QString failureText(const QString &file)
            QStringLiteral("\nPlease try to rename the file yourself to verify write access.\n(If "
                           "write access is only allowed for the admins group, please try to "
                           "execute this app with admin rights)\n");
-}
-
-QString linkRefusalText(const QString &root, const QString &file, const QString &link)
-{
-    return QStringLiteral("Setup cancelled before changing anything.\n\n") +
-           zqRootBoundary::linkOnTheWayText(root, file, link) +
-           QStringLiteral("Please replace the link by a plain folder or file that holds what it "
-                          "leads to, or remove it, and start the setup again.\n");
 }
 
 // A link on the way to a dummy file other than the dummy itself is a program folder that is one.

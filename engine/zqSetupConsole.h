@@ -74,9 +74,14 @@ private:
 public:
 
     // -- server command files --
+    // Refuses, with errorText, a run whose exchange with the server would write, read or delete
+    // through a link.
+    bool testServerFilesInsideRoot(const zqRunPaths &paths);
     void deleteClientRestartInfo(bool warnWhenKept);
-    void requestShutdownAndWait();
-    void requestRestart();
+    // Whether the shutdown request reached the command folder whole.
+    bool requestShutdownAndWait();
+    // False, with errorText, when the restart request after a shutdown request was not written.
+    bool requestRestart(bool clientsShutDown);
 
     // -- write-access tests and renaming of executables --
     bool testCopyTargetsInsideRoot(const zqRunPaths &paths);

@@ -271,7 +271,8 @@ void tst_consoleRun::exampleUpdate()
 }
 
 // Nothing of the package is copied or deleted: the folders that the copy needs appear, the write
-// test leaves its files, the server gets its command and the report is written.
+// test leaves its files and the report is written. The server is asked for nothing: a dry run on a
+// live farm must not shut its clients down.
 void tst_consoleRun::simulatedUpdateChangesOnlyFoldersCommandAndReport()
 {
     const QString root = rootPath(Form::Network);
@@ -281,7 +282,8 @@ void tst_consoleRun::simulatedUpdateChangesOnlyFoldersCommandAndReport()
     QVERIFY(m_tree->makeFile("root/old.txt", "old"));
     QVERIFY(m_tree->makeFile("root/render_apps/_config/custom.cfg", "threads=16"));
     QVERIFY(m_tree->makeFile("root/bin/mac64/zqClient.app/Contents/MacOS/old.dylib", "stale"));
-    QVERIFY(m_tree->makeFolder("root/autoload"));
+    // The server's answer to an earlier update stays the server's.
+    QVERIFY(m_tree->makeFile("root/autoload/setup_clientRestart.info", "Clients: 0\nDelay: 9\n"));
     PackageBuilder package(m_tree->path("package"));
     package.line("Update=1")
             .remove("old.txt")
@@ -299,7 +301,10 @@ void tst_consoleRun::simulatedUpdateChangesOnlyFoldersCommandAndReport()
     QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.contains("verifyMacAppFiles: Would delete file " + root.toUtf8() +
                                 "bin/mac64/zqClient.app/Contents/MacOS/old.dylib\n"));
-    QCOMPARE(m_server->shutdownRequests(), 1);
+    QVERIFY(result.out.contains("Simulate: would inform ZQ to shutdown service zqClients and "
+                                "zqControl if they are not cached locally\n"));
+    QVERIFY(!result.out.contains("Waiting "));
+    QCOMPARE(m_server->shutdownRequests(), 0);
     QVERIFY(m_server->restartRequests().isEmpty());
 
     QStringList expected = before;

@@ -7,6 +7,7 @@
 #include "engine/zqSetupConsole.h"
 #include "shared/hostPaths.h"
 #include "shared/paths.h"
+#include "shared/systemLookups.h"
 #include "support/engineLog.h"
 #include "support/farmServer.h"
 #include "support/packageBuilder.h"
@@ -33,7 +34,10 @@ private slots:
     void restartCommandFileIsExactBytes_data();
     void restartCommandFileIsExactBytes();
     void missingCommandFolderIsLoggedAndTheUpdateGoesOn();
+    void restartNotWrittenAfterAShutdownFailsTheRun();
+    void commandTakesTheNameOfAnEarlierOneWhole();
     void oldAnswerIsDeletedBeforeTheRequest();
+    void simulatedUpdateAsksTheServerForNothing();
     void realServerAnswersAndTakesTheRestart();
 
 private:
@@ -101,7 +105,8 @@ QByteArray fileBytes(const QString &windowsPath)
 void tst_serverCommands::init()
 {
     QVERIFY(m_folder.isValid());
-    m_root = zqTestFixtures::withFinalBackslash(toWindowsSeparators(m_folder.path()));
+    // In the full form that the run works on and names in its log lines.
+    m_root = zqTestFixtures::withFinalBackslash(fullPathName(toWindowsSeparators(m_folder.path())));
     QVERIFY(zqTestFixtures::makeFolderAt(autoloadFolder()));
     m_engine = new zqSetupConsole;
     m_engine->consoleMode = false;
@@ -238,10 +243,13 @@ void tst_serverCommands::restartCommandFileIsExactBytes()
     m_engine->packageHasServer = hasServer;
 
     QStringList log;
-    loggedStep(m_engine, [this] { m_engine->requestRestart(); }, &log);
+    QVERIFY(loggedStep(
+            m_engine, [this] { return m_engine->requestRestart(true); }, &log));
 
     QCOMPARE(log, QStringList{ "Informing ZQ to restart" });
     QCOMPARE(fileBytes(commandPath), bytes);
+    QCOMPARE(QDir(hostPath(autoloadFolder())).entryList(QDir::Files),
+             QStringList{ "setup_restart.cmd" });
 }
 
 void tst_serverCommands::missingCommandFolderIsLoggedAndTheUpdateGoesOn()
@@ -251,7 +259,9 @@ void tst_serverCommands::missingCommandFolderIsLoggedAndTheUpdateGoesOn()
 
     const QStringList shutdown = shutdownTrace();
     QStringList restart;
-    loggedStep(m_engine, [this] { m_engine->requestRestart(); }, &restart);
+    // The server was never asked to shut the clients down: the run goes on without it.
+    QVERIFY(loggedStep(
+            m_engine, [this] { return m_engine->requestRestart(false); }, &restart));
 
     QCOMPARE(shutdown.size(), 3 + 10);
     QCOMPARE(shutdown.at(0), heading);
@@ -273,6 +283,46 @@ void tst_serverCommands::missingCommandFolderIsLoggedAndTheUpdateGoesOn()
                             "the clients.\n After all are restarted (check the version display in "
                             "the table), restart the zqServer."));
     QVERIFY(!QFileInfo::exists(hostPath(autoloadFolder())));
+    QVERIFY(m_engine->errorText.isEmpty());
+}
+
+// Once the server has shut the clients down, a run that cannot ask it to restart them must not
+// pass for a finished update: the farm would stay down with nobody told.
+void tst_serverCommands::restartNotWrittenAfterAShutdownFailsTheRun()
+{
+    QVERIFY(QDir(hostPath(autoloadFolder())).removeRecursively());
+    m_engine->packageHasClient = true;
+
+    QStringList log;
+    QVERIFY(!loggedStep(
+            m_engine, [this] { return m_engine->requestRestart(true); }, &log));
+
+    QCOMPARE(log.size(), 3);
+    const QString commandPath = autoloadFolder() + QStringLiteral("setup_restart.cmd");
+    QVERIFY2(m_engine->errorText.startsWith(
+                     QStringLiteral("The update is installed, but the zqServer was not asked to "
+                                    "restart: the restart command file '%1' could not be "
+                                    "written: ")
+                             .arg(commandPath)),
+             qPrintable(m_engine->errorText));
+    QVERIFY2(m_engine->errorText.contains(QStringLiteral(
+                     "The farm's clients were shut down and must be restarted by hand")),
+             qPrintable(m_engine->errorText));
+}
+
+// The server finds a command whole or not at all: it is written under another name first, which a
+// run stopped in the middle may have left behind.
+void tst_serverCommands::commandTakesTheNameOfAnEarlierOneWhole()
+{
+    const QString commandPath = autoloadFolder() + QStringLiteral("setup_CloseApps.cmd");
+    QVERIFY(zqTestFixtures::writeFileAt(commandPath, QByteArray(100, 'x')));
+    QVERIFY(zqTestFixtures::writeFileAt(commandPath + QStringLiteral(".writing"), "Shutdown"));
+
+    QVERIFY(m_engine->requestShutdownAndWait());
+
+    QCOMPARE(QDir(hostPath(autoloadFolder())).entryList(QDir::Files),
+             QStringList{ "setup_CloseApps.cmd" });
+    QCOMPARE(fileBytes(commandPath), QByteArray("ShutdownNonLocalApps\r\n\r\n"));
 }
 
 void tst_serverCommands::oldAnswerIsDeletedBeforeTheRequest()
@@ -280,7 +330,8 @@ void tst_serverCommands::oldAnswerIsDeletedBeforeTheRequest()
     QVERIFY(zqTestFixtures::writeFileAt(m_engine->clientRestartInfoPath,
                                         "Clients: 5\nDelay: 100\nClientsApp: 0\n"));
     QStringList log;
-    loggedStep(m_engine, [this] { m_engine->deleteClientRestartInfo(true); }, &log);
+    loggedStep(
+            m_engine, [this] { m_engine->deleteClientRestartInfo(true); }, &log);
     QCOMPARE(log, QStringList());
     QVERIFY(!QFileInfo::exists(hostPath(m_engine->clientRestartInfoPath)));
 
@@ -289,6 +340,33 @@ void tst_serverCommands::oldAnswerIsDeletedBeforeTheRequest()
     server.staySilent();
     seamServer = &server;
     QCOMPARE(shutdownTrace(), QStringList{ heading } + polls(10) + waitingAndCountdown(0));
+}
+
+// A dry run on a live farm must leave it running: a shutdown request would stop the render
+// clients, and a simulated update sends no restart request to bring them back.
+void tst_serverCommands::simulatedUpdateAsksTheServerForNothing()
+{
+    const QByteArray answer = "Clients: 5\nDelay: 100\nClientsApp: 0\n";
+    QVERIFY(zqTestFixtures::writeFileAt(m_engine->clientRestartInfoPath, answer));
+    m_engine->simulate = true;
+    FarmServer server(m_root);
+    seamServer = &server;
+
+    QStringList log;
+    loggedStep(
+            m_engine, [this] { m_engine->deleteClientRestartInfo(true); }, &log);
+    log << shutdownTrace();
+    loggedStep(
+            m_engine, [this] { m_engine->deleteClientRestartInfo(false); }, &log);
+    loggedStep(
+            m_engine, [this] { m_engine->revertRenames(true); }, &log);
+
+    QCOMPARE(log, QStringList{ "Simulate: would inform ZQ to shutdown service zqClients and "
+                               "zqControl if they are not cached locally" });
+    QCOMPARE(server.shutdownRequests(), 0);
+    QCOMPARE(QDir(hostPath(autoloadFolder())).entryList(QDir::Files),
+             QStringList{ "setup_clientRestart.info" });
+    QCOMPARE(fileBytes(m_engine->clientRestartInfoPath), answer);
 }
 
 void tst_serverCommands::realServerAnswersAndTakesTheRestart()
@@ -304,9 +382,11 @@ void tst_serverCommands::realServerAnswersAndTakesTheRestart()
     QStringList log;
     QElapsedTimer clock;
     clock.start();
-    loggedStep(m_engine, [this] { m_engine->requestShutdownAndWait(); }, &log);
+    loggedStep(
+            m_engine, [this] { m_engine->requestShutdownAndWait(); }, &log);
     const qint64 elapsedMs = clock.elapsed();
-    loggedStep(m_engine, [this] { m_engine->requestRestart(); }, &log);
+    QVERIFY(loggedStep(
+            m_engine, [this] { return m_engine->requestRestart(true); }, &log));
 
     QCOMPARE(log, QStringList() << heading << foundLine(1, 0) << "Client connect delay: 1s"
                                 << "Waiting 0 seconds before starting the update"

@@ -2,6 +2,7 @@
 // the file in the root, with its name by the reports already written that day.
 #include "engine/zqSetupConsole.h"
 #include "shared/CTimeValue.h"
+#include "shared/errorTexts.h"
 #include "shared/hostPaths.h"
 #include "shared/paths.h"
 #include "support/engineLog.h"
@@ -84,7 +85,7 @@ private slots:
     void reinstallWritesTheFile();
     void fileIsLatin1WithCrLf();
     void numberGoesIntoTheFileNameOnly();
-    void unwritableFileIsPassedOverSilently();
+    void unwritableFileIsLoggedWithTheReason();
 
 private:
     QStringList writeReport();
@@ -400,15 +401,19 @@ void tst_updateReport::numberGoesIntoTheFileNameOnly()
     QVERIFY(QFileInfo::exists(hostPath(m_engine->reportFilePath)));
 }
 
-void tst_updateReport::unwritableFileIsPassedOverSilently()
+// The run still succeeds: the page is in the log, and the log tells why there is no file.
+void tst_updateReport::unwritableFileIsLoggedWithTheReason()
 {
     m_paths.root = m_tree->path(QStringLiteral("missing")) + QLatin1Char('\\');
     m_engine->isUpdate = true;
 
     const QStringList log = writeReport();
 
-    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.size(), 2);
     QCOMPARE(m_engine->reportFilePath, reportName(QStringLiteral(".htm")));
+    QCOMPARE(log.at(1), QStringLiteral("Update report not written: '") + m_engine->reportFilePath +
+                                QStringLiteral("': ") +
+                                errorTextW(ERROR_PATH_NOT_FOUND).toQString());
     QVERIFY(!QFileInfo::exists(hostPath(m_engine->reportFilePath)));
 }
 

@@ -1,7 +1,10 @@
 // The update report's file where names of the day's reports are symbolic links that lead out of
-// the root. Links to files stay here: Wine shows them as files.
+// the root (links to files stay here: Wine shows them as files), and where the disk or the file
+// server fails to store it (the fault seam plays them).
 #include "engine/zqSetupConsole.h"
+#include "platform/standin/faults.h"
 #include "shared/CTimeValue.h"
+#include "shared/errorTexts.h"
 #include "support/engineLog.h"
 #include "support/linksOutOfRoot.h"
 
@@ -29,6 +32,8 @@ private slots:
     void linkNamesArePassedOver_data();
     void linkNamesArePassedOver();
     void ninthNameALinkWritesNoFile();
+    void reportNotStoredIsLoggedWithTheReason_data();
+    void reportNotStoredIsLoggedWithTheReason();
 
 private:
     QString reportName(int number) const
@@ -53,6 +58,7 @@ void tst_updateReport_standin::init()
 
 void tst_updateReport_standin::cleanup()
 {
+    zqFaults::clear();
     m_root.reset();
 }
 
@@ -130,6 +136,48 @@ void tst_updateReport_standin::ninthNameALinkWritesNoFile()
     QCOMPARE(m_root->tree.entries(), rootBefore);
     for (int number = 1; number <= 8; ++number)
         QCOMPARE(m_root->tree.contents(reportName(number)), QByteArray("earlier\r\n"));
+}
+
+void tst_updateReport_standin::reportNotStoredIsLoggedWithTheReason_data()
+{
+    QTest::addColumn<int>("earlierReports");
+    QTest::addColumn<bool>("flushFails");
+    QTest::addColumn<int>("error");
+
+    QTest::newRow("new report, disk full") << 0 << false << int(ERROR_DISK_FULL);
+    QTest::newRow("new report, the file server fails to store it")
+            << 0 << true << int(ERROR_GEN_FAILURE);
+    QTest::newRow("appended to the ninth, disk full") << 9 << false << int(ERROR_DISK_FULL);
+}
+
+// A report that is not on the disk whole is not passed over in silence: the log says why. A file
+// made for it is not left behind empty or cut short; an earlier report keeps what it had.
+void tst_updateReport_standin::reportNotStoredIsLoggedWithTheReason()
+{
+    QFETCH(int, earlierReports);
+    QFETCH(bool, flushFails);
+    QFETCH(int, error);
+    const QByteArray earlier = "earlier\r\n";
+    for (int number = 1; number <= earlierReports; ++number)
+        QVERIFY(m_root->tree.makeFile(reportName(number), earlier));
+    if (flushFails)
+        zqFaults::failCall("FlushFileBuffers", u"UpdateInfo_", DWORD(error));
+    else
+        zqFaults::failWriteAfter(u"UpdateInfo_", uint64_t(earlierReports > 0 ? earlier.size() : 0),
+                                 DWORD(error));
+    const QStringList rootBefore = m_root->tree.entries();
+
+    const QStringList log = writeReport();
+
+    const int written = earlierReports == 0 ? 1 : earlierReports;
+    QCOMPARE(m_root->engine.reportFilePath, m_root->tree.path(reportName(written)));
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log.at(1), QStringLiteral("Update report not written: '") +
+                                m_root->engine.reportFilePath + QStringLiteral("': ") +
+                                errorTextW(error).toQString());
+    QCOMPARE(m_root->tree.entries(), rootBefore);
+    if (earlierReports > 0)
+        QCOMPARE(m_root->tree.contents(reportName(written)), earlier);
 }
 
 QTEST_GUILESS_MAIN(tst_updateReport_standin)

@@ -1,0 +1,132 @@
+#include "smallFiles.h"
+
+#include "fileOperations.h"
+
+#include "platform/win32.h"
+
+namespace {
+
+constexpr DWORD readBlockSize = 65536;
+
+// A link opened as itself: its tag tells it from a plain file.
+bool isLinkHandle(HANDLE file)
+{
+    FILE_ATTRIBUTE_TAG_INFO information = {};
+    if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &information,
+                                      sizeof information)) {
+        return true;
+    }
+    return zqFileOperations::isLink(information.FileAttributes, information.ReparseTag);
+}
+
+// Opened as itself: a link of the name is never followed. Callers look for links on the way
+// before they come here; a link of the name that turns up meanwhile is refused.
+HANDLE openItself(const QString &path, DWORD access, DWORD shareMode, DWORD disposition)
+{
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = zqFileOperations::win32Path(path, storage);
+    if (!windowsPath)
+        return INVALID_HANDLE_VALUE;
+    return CreateFileW(windowsPath, access, shareMode, nullptr, disposition,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+bool refuseLink(HANDLE file)
+{
+    CloseHandle(file);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+}
+
+bool writeWhole(HANDLE file, const QByteArray &bytes)
+{
+    const DWORD size = static_cast<DWORD>(bytes.size());
+    DWORD written = 0;
+    return size == 0 ||
+           (WriteFile(file, bytes.constData(), size, &written, nullptr) && written == size);
+}
+
+// The close is checked too: a network share may report there what a write left for later.
+bool storeAndClose(HANDLE file, const QByteArray &bytes)
+{
+    if (!writeWhole(file, bytes) || !FlushFileBuffers(file)) {
+        zqFileOperations::closeHandleKeepingError(file);
+        return false;
+    }
+    return CloseHandle(file) != FALSE;
+}
+
+// A file left part-written must not pass for a whole one.
+void deleteKeepingError(const QString &path)
+{
+    const DWORD error = GetLastError();
+    deleteFile(path);
+    SetLastError(error);
+}
+
+// Reading to the end leaves the file's position there, so that what is written next is appended.
+bool readToEnd(HANDLE file, QByteArray *bytes)
+{
+    QByteArray block(static_cast<int>(readBlockSize), Qt::Uninitialized);
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file, block.data(), readBlockSize, &read, nullptr))
+            return false;
+        if (read == 0)
+            return true;
+        if (bytes)
+            bytes->append(block.constData(), static_cast<int>(read));
+    }
+}
+
+} // namespace
+
+namespace zqFileOperations {
+
+bool writeNewFile(const QString &path, const QByteArray &bytes)
+{
+    const HANDLE file = openItself(path, GENERIC_WRITE, 0, CREATE_NEW);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    if (storeAndClose(file, bytes))
+        return true;
+    deleteKeepingError(path);
+    return false;
+}
+
+bool appendToFile(const QString &path, const QByteArray &bytes)
+{
+    const HANDLE file =
+            openItself(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    const bool made = GetLastError() != ERROR_ALREADY_EXISTS;
+    if (isLinkHandle(file))
+        return refuseLink(file);
+    if (!readToEnd(file, nullptr)) {
+        closeHandleKeepingError(file);
+        return false;
+    }
+    if (storeAndClose(file, bytes))
+        return true;
+    if (made)
+        deleteKeepingError(path);
+    return false;
+}
+
+bool readFileItself(const QString &path, QByteArray *bytes)
+{
+    bytes->clear();
+    const HANDLE file =
+            openItself(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       OPEN_EXISTING);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    if (isLinkHandle(file))
+        return refuseLink(file);
+    const bool read = readToEnd(file, bytes);
+    closeHandleKeepingError(file);
+    return read;
+}
+
+} // namespace zqFileOperations

@@ -1,0 +1,28 @@
+// Small files that the engine writes whole, for the farm's administrators and for the farm server,
+// and the server's answer that it reads. None of these calls follows a link of the file's name,
+// which may lead anywhere on the farm. A file server may take written data and fail to store it
+// later, which the close does not report: every written file is flushed before its handle closes,
+// and a flush that fails is a failed write.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace zqFileOperations {
+
+// Makes path anew with bytes as its whole content. An entry that already bears the name, a link
+// among them, is left as it is (ERROR_FILE_EXISTS). A file that was not written whole is deleted
+// again. False, with the last error of the call that failed, when the file was not written whole.
+bool writeNewFile(const QString &path, const QByteArray &bytes);
+
+// Appends bytes to the file path, which is made when missing; a link of the name is refused
+// (ERROR_ACCESS_DENIED). A file that this call made and could not fill is deleted again; one that
+// was there keeps what it had and whatever part of bytes went in. False, with the last error of
+// the call that failed, when bytes were not stored whole.
+bool appendToFile(const QString &path, const QByteArray &bytes);
+
+// The whole content of the file path; a link of the name is refused (ERROR_ACCESS_DENIED). Others
+// may read, write, replace or delete the file meanwhile.
+bool readFileItself(const QString &path, QByteArray *bytes);
+
+} // namespace zqFileOperations
