@@ -6,7 +6,11 @@
 
 namespace {
 
-FolderHold::Entry entryOfHandle(HANDLE handle)
+// Some file systems answer a handle opened on a link with what the link leads to (Wine does so for
+// a host's symbolic link), while the path's own attributes still mark the reparse point: a folder
+// counts as plain only when both say so. The look at the path comes once the folder is held, so
+// that nothing can take its place in between.
+FolderHold::Entry entryOfHandle(HANDLE handle, const WCHAR *windowsPath)
 {
     FILE_ATTRIBUTE_TAG_INFO information = {};
     if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &information,
@@ -14,8 +18,13 @@ FolderHold::Entry entryOfHandle(HANDLE handle)
         return FolderHold::Entry::Unknown;
     if (zqFileOperations::isLink(information.FileAttributes, information.ReparseTag))
         return FolderHold::Entry::Link;
-    return (information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FolderHold::Entry::Folder
-                                                                   : FolderHold::Entry::File;
+    if (!(information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return FolderHold::Entry::File;
+    const DWORD attributes = GetFileAttributesW(windowsPath);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        zqFileOperations::isLinkPath(windowsPath, attributes))
+        return FolderHold::Entry::Link;
+    return FolderHold::Entry::Folder;
 }
 
 FolderHold::Entry entryOfFailedOpen(DWORD code)
@@ -62,7 +71,7 @@ FolderHold::Entry FolderHold::take(const QString &path)
                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return entryOfFailedOpen(GetLastError());
-    const Entry entry = entryOfHandle(handle);
+    const Entry entry = entryOfHandle(handle, windowsPath);
     if (entry != Entry::Folder) {
         CloseHandle(handle);
         return entry;
