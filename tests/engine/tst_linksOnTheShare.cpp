@@ -86,7 +86,8 @@ bool tst_linksOnTheShare::makeOutsideFolders()
 {
     for (const char *file : { "programs/zqClient.exe", "programs/zqServer.exe", "originals/a.cfg",
                               "manual.pdf", "manual/keep.txt", "script/keep.txt", "backup/b.txt",
-                              "bundle/keep.dylib", "report/keep.htm" }) {
+                              "bundle/keep.dylib", "report/keep.htm",
+                              "farm/setup_clientRestart.info" }) {
         if (!m_root->outside.makeFile(QString::fromLatin1(file), "outside"))
             return false;
     }
@@ -137,6 +138,11 @@ void tst_linksOnTheShare::linkOnTheWayOfAListedFileEndsTheRunUntouched_data()
     QTest::newRow("control script")
             << "win__zqControl.bat"
             << "script" << QStringList({ "win__zqControl.bat" }) << "win__zqControl.bat";
+    // The farm server's files are no files of the installation's to write, read or delete.
+    QTest::newRow("command folder")
+            << "autoload"
+            << "farm" << QStringList({ "help\\manual.pdf" })
+            << "autoload\\setup_clientRestart.info";
 }
 
 // Programs renamed away behind a link could not be brought back by the copy, which writes nothing
@@ -157,6 +163,8 @@ void tst_linksOnTheShare::linkOnTheWayOfAListedFileEndsTheRunUntouched()
     const QStringList rootBefore = m_root->tree.snapshot();
     const QStringList outsideBefore = m_root->outside.snapshot();
     m_root->engine.root = m_root->tree.root() + QLatin1Char('\\');
+    m_root->engine.clientRestartInfoPath = m_root->tree.fullRoot() +
+                                           QStringLiteral("\\autoload\\setup_clientRestart.info");
     for (const QString &path : listed)
         m_root->engine.copyList.append({ path, false, 0 });
 
