@@ -7,6 +7,7 @@
 #include "shared/fileOperations.h"
 #include "shared/fileRenames.h"
 #include "shared/folderCleanup.h"
+#include "shared/folderHold.h"
 #include "shared/paths.h"
 
 #include <cstdlib>
@@ -219,7 +220,22 @@ bool zqSetupConsole::renameFolderFiles(QString folder)
     return true;
 }
 
-bool zqSetupConsole::clearOldUpdFiles(QString folder)
+void zqSetupConsole::clearHeldSubFolder(const QString &folder, QString *replacedFolder)
+{
+    FolderHold hold;
+    const FolderHold::Entry entry = hold.take(folder);
+    if (entry != FolderHold::Entry::Folder &&
+        !(entry == FolderHold::Entry::Unknown && dirExists(folder)))
+        return;
+    clearOldUpdFiles(folder, replacedFolder);
+    if (!hold.release() && replacedFolder && replacedFolder->isEmpty())
+        *replacedFolder = hold.path();
+}
+
+// Each sub-folder is held while it is walked, so that it cannot be replaced by a link meanwhile;
+// one found replaced after all (a host that does not keep to the hold) goes to replacedFolder,
+// as the folders of update_backup do.
+bool zqSetupConsole::clearOldUpdFiles(QString folder, QString *replacedFolder)
 {
     const CTimeValue now(true);
     folder = toWindowsSeparators(folder);
@@ -234,9 +250,9 @@ bool zqSetupConsole::clearOldUpdFiles(QString folder)
             continue;
         if (lister.isDir()) {
             if (lister.name() == QLatin1String("update_backup"))
-                deleteFolderContents(lister.fullPath(), true, true, -1, nullptr);
+                deleteFolderContents(lister.fullPath(), true, true, -1, nullptr, replacedFolder);
             else
-                clearOldUpdFiles(folder + lister.name());
+                clearHeldSubFolder(folder + lister.name(), replacedFolder);
         } else if (lister.fileTime().secondsTo(now) >= renamedFileMaxAgeSeconds &&
                    isOldRenamedName(lister.name())) {
             deleteFile(lister.fullPath());

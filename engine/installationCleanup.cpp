@@ -183,8 +183,11 @@ bool zqSetupConsole::cleanUpInstallation(const zqRunPaths &paths)
     for (const char *folder : updFolders) {
         const QString relative = QString::fromLatin1(folder);
         bool whole = false;
-        if (links.holdWay(relative, &whole).isEmpty() && whole)
-            clearOldUpdFiles(paths.root + relative);
+        if (links.holdWay(relative, &whole).isEmpty() && whole) {
+            QString replaced;
+            clearOldUpdFiles(paths.root + relative, &replaced);
+            links.noteReplaced(replaced);
+        }
     }
     return keptToTheRoot(links, paths);
 }

@@ -203,15 +203,20 @@ bool zqSetupConsole::prepareReinstall(const zqRunPaths &paths)
     return true;
 }
 
-void zqSetupConsole::removeDownloadMarksOfProgramFolders(const zqRunPaths &paths)
+// Each program folder is held while its files lose their marks: replaced by a link meanwhile, it
+// would let the deletions reach the streams of files anywhere on the farm.
+bool zqSetupConsole::removeDownloadMarksOfProgramFolders(const zqRunPaths &paths)
 {
     int counter = 0;
     removeDownloadMarks(counter, paths.root);
+    zqRootBoundary::LinkCheck links(paths.root, zqRootBoundary::FolderChanges::none);
     for (const char *folder : programFolders) {
         const QString relative = QString::fromLatin1(folder);
-        if (!zqRootBoundary::leadsOutsideRoot(paths.root, relative))
+        bool whole = false;
+        if (links.holdWay(relative, &whole).isEmpty() && whole)
             removeDownloadMarks(counter, paths.root + relative);
     }
+    return keptToTheRoot(links, paths);
 }
 
 bool zqSetupConsole::run()
@@ -250,16 +255,18 @@ bool zqSetupConsole::run()
         return revertRenames(true);
 
     bool restartRequested = true;
+    bool marksRemoved = true;
     if (!simulate) {
         log(QStringLiteral("Set Executable rights"), false, true);
         setExecutableRights(paths.root);
-        removeDownloadMarksOfProgramFolders(paths);
+        // The clients shut down are asked back even so: the update is in place.
+        marksRemoved = removeDownloadMarksOfProgramFolders(paths);
         if (isUpdate && (packageHasClient || packageHasServer))
             restartRequested = requestRestart(clientsShutDown);
     }
     // The update is in place even when the server was not told: the report says what it did.
     writeUpdateReport(paths);
-    if (!restartRequested)
+    if (!restartRequested || !marksRemoved)
         return false;
     log(QStringLiteral("Installation Done."), false, false);
     return true;

@@ -68,7 +68,8 @@ private:
     void releaseHeldWays();
     bool renameExecutables(const zqRunPaths &paths);
     bool prepareReinstall(const zqRunPaths &paths);
-    void removeDownloadMarksOfProgramFolders(const zqRunPaths &paths);
+    // False, with errorText, when a program folder was found replaced by a link meanwhile.
+    bool removeDownloadMarksOfProgramFolders(const zqRunPaths &paths);
     bool passesUnlessMarkedFailed(const QString &root);
 
 public:
@@ -94,7 +95,9 @@ public:
     void recordRename(const QString &before, const QString &after);
     bool revertRenames(const bool &revert);
     bool renameFolderFiles(QString folder);
-    bool clearOldUpdFiles(QString folder);
+    // replacedFolder, when given, receives the first folder found replaced by a link meanwhile.
+    bool clearOldUpdFiles(QString folder, QString *replacedFolder = nullptr);
+    void clearHeldSubFolder(const QString &folder, QString *replacedFolder);
 
     bool consoleMode = true;
     QString root;

@@ -6,6 +6,8 @@
 #include "engine/rootBoundary.h"
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
+#include "support/agedFile.h"
+#include "support/downloadMark.h"
 #include "support/engineLog.h"
 #include "support/linksOutOfRoot.h"
 
@@ -26,6 +28,8 @@ const char *const programs[] = { "zqA.exe", "zqB.exe", "zqC.exe" };
 const char *const copiedFiles[] = { "f1.txt", "f2.txt", "f3.txt", "f4.txt" };
 const char *const backups[] = { "a.txt", "b.txt", "c.txt" };
 const char *const unlistedInBundle[] = { "old1", "old2", "old3" };
+const char *const markedNotes[] = { "m1.txt", "m2.txt", "m3.txt" };
+const char *const oldRenamed[] = { "a.exe.upd01", "b.exe.upd01", "c.exe.upd01" };
 const QString bundle = QStringLiteral("bin/mac64/zqClient.app/Contents/");
 
 // A root with a part for every phase, a package that brings programs and files, and beside the
@@ -38,7 +42,18 @@ void setScene(RootWithOutside &root, FileTree &package)
         QVERIFY(root.outside.makeFile(QStringLiteral("win64/") + name, "outside"));
         root.engine.copyList.append({ QStringLiteral("bin\\win64\\") + name, false, 0 });
     }
+    for (const char *name : markedNotes) {
+        const QString path = QStringLiteral("win64/") + name;
+        QVERIFY(root.tree.makeFile(QStringLiteral("bin/") + path, "note"));
+        QVERIFY(markAsDownloaded(root.tree.path(QStringLiteral("bin/") + path)));
+        QVERIFY(root.outside.makeFile(path, "outside"));
+        QVERIFY(markAsDownloaded(root.outside.path(path)));
+    }
     QVERIFY(root.tree.makeFolder("bin/lx64"));
+    for (const char *name : oldRenamed) {
+        QVERIFY(makeAgedFile(root.tree, QStringLiteral("bin/lx64/plugins/") + name, 2, "old"));
+        QVERIFY(makeAgedFile(root.outside, QStringLiteral("plugins/") + name, 2, "outside"));
+    }
     for (const char *name : backups) {
         QVERIFY(root.tree.makeFile(QStringLiteral("update_backup/sub/") + name, "backup"));
         QVERIFY(root.outside.makeFile(QStringLiteral("sub/") + name, "outside"));
@@ -100,6 +115,10 @@ void tst_heldFolders_standin::addPhases()
                                                << "update_backup\\sub\\b.txt"
                                                << "update_backup\\sub"
                                                << "sub";
+    QTest::newRow("clean-up of old renamed programs") << "DeleteFileW"
+                                                      << "bin\\lx64\\plugins\\b.exe.upd01"
+                                                      << "bin\\lx64\\plugins"
+                                                      << "plugins";
     QTest::newRow("copy") << "CreateFileW"
                           << "misc\\d30\\f2.txt"
                           << "misc\\d30"
@@ -112,6 +131,10 @@ void tst_heldFolders_standin::addPhases()
                                        << "bin\\win64\\zqB.exe"
                                        << "bin\\win64"
                                        << "win64";
+    QTest::newRow("removal of download marks") << "DeleteFileW"
+                                               << "bin\\win64\\m2.txt:Zone.Identifier"
+                                               << "bin\\win64"
+                                               << "win64";
 }
 
 void tst_heldFolders_standin::swapThroughTheStandinIsRefused_data()
