@@ -1,5 +1,7 @@
 #include "zqSetupConsole.h"
 
+#include "rootBoundary.h"
+
 #include "platform/win32.h"
 #include "shared/CDirectoryLister.h"
 #include "shared/CTimeValue.h"
@@ -171,8 +173,22 @@ bool zqSetupConsole::renameFoundExeFile(const QString &path, QString stamp,
     emit showMessageBox(renameQuestion(path), QStringLiteral("Retry"), QStringLiteral("Abort"),
                         &retry);
     if (retry)
-        return renameSingleExeFile(path, stamp, askOnFailure);
+        return wayKeptForRetry(path) && renameSingleExeFile(path, stamp, askOnFailure);
     errorText = refusedRenameText(path, code);
+    return false;
+}
+
+// The user's workaround may have replaced a folder on the way by a link, and the retry renames by
+// path: the way is walked again, and held, before it.
+bool zqSetupConsole::wayKeptForRetry(const QString &path)
+{
+    if (!heldWays || !path.startsWith(heldWays->root()))
+        return true;
+    const QString relative = path.mid(heldWays->root().size());
+    const QString link = heldWays->linkOnTheWay(relative);
+    if (link.isEmpty())
+        return true;
+    errorText = zqRootBoundary::linkOnTheWayText(heldWays->root(), relative, link);
     return false;
 }
 

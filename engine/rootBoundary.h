@@ -98,6 +98,8 @@ public:
         , m_remembersMissing(changes == FolderChanges::none)
     {}
 
+    const QString &root() const { return m_root; }
+
     bool leadsOutsideRoot(const QString &relativePath, PathPart *itself = nullptr)
     {
         return !linkOnTheWay(relativePath, itself).isEmpty();

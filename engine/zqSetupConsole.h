@@ -90,6 +90,8 @@ public:
     bool renameSingleExeFile(const QString &path, QString stamp, const bool &askOnFailure);
     // As renameSingleExeFile, for a file that the caller has just seen in place.
     bool renameFoundExeFile(const QString &path, QString stamp, const bool &askOnFailure);
+    // False, with errorText, when the way to path now leads out of the root.
+    bool wayKeptForRetry(const QString &path);
     // Judged on the name alone: a renamed file, a text file or a script keeps its name.
     static bool keepsItsName(const QString &path);
     void recordRename(const QString &before, const QString &after);

@@ -97,6 +97,7 @@ private slots:
     void swapBehindTheStandinsBackFailsTheRun_data();
     void swapBehindTheStandinsBackFailsTheRun();
     void questionLetsTheFoldersGo();
+    void retryAfterTheQuestionWalksTheWayAgain();
 
 private:
     static void addPhases();
@@ -247,6 +248,44 @@ void tst_heldFolders_standin::questionLetsTheFoldersGo()
             &root.engine, [&] { return root.engine.run(); }, &log);
 
     QCOMPARE(renameError, DWORD(ERROR_SUCCESS));
+}
+
+// The user's workaround may replace the program folder by a link: the retry renames by path, so it
+// must not rename the program the link leads to.
+void tst_heldFolders_standin::retryAfterTheQuestionWalksTheWayAgain()
+{
+    RootWithOutside root;
+    FileTree package;
+    QVERIFY(root.isValid() && package.isValid());
+    setScene(root, package);
+    const QStringList outsideBefore = snapshot(root.outside);
+    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
+    const QString swapped = QStringLiteral("bin\\win64");
+    bool swappedByUser = false;
+    QObject::connect(
+            &root.engine, &zqSetupConsole::showMessageBox, &root.engine,
+            [&](QString, QString, QString, bool *retry) {
+                const QString folder = runRoot + swapped;
+                swappedByUser = MoveFileW(FileTree::windowsText(folder),
+                                          FileTree::windowsText(folder + QStringLiteral("_old"))) &&
+                                root.makeLink(swapped, QStringLiteral("win64"));
+                *retry = true;
+            },
+            Qt::DirectConnection);
+    zqFaults::failCall("SetFileInformationByHandle", u"zqB.exe", ERROR_SHARING_VIOLATION, 1);
+    QStringList log;
+    const bool passed = loggedStep(
+            &root.engine, [&] { return root.engine.run(); }, &log);
+
+    QVERIFY(swappedByUser);
+    QVERIFY(!passed);
+    // A rename through the link is undone by the revert: the record shows that it happened.
+    for (const auto &rename : root.engine.renamedFiles)
+        QVERIFY2(!rename.first.endsWith(QStringLiteral("zqB.exe")), qPrintable(rename.first));
+    QCOMPARE(snapshot(root.outside), outsideBefore);
+    QCOMPARE(root.engine.errorText,
+             zqRootBoundary::linkOnTheWayText(runRoot, swapped + QStringLiteral("\\zqB.exe"),
+                                              swapped));
 }
 
 QTEST_GUILESS_MAIN(tst_heldFolders_standin)
