@@ -4,6 +4,7 @@
 #include "zqSetupConsole.h"
 
 #include "shared/fileOperations.h"
+#include "shared/smallFiles.h"
 
 QByteArray filledAssignments(QByteArray script, const QString &path, const zqRunPaths &paths)
 {
@@ -27,7 +28,7 @@ QByteArray filledAssignments(QByteArray script, const QString &path, const zqRun
 void fillRootAssignments(const QString &target, const QString &path, const zqRunPaths &paths)
 {
     QByteArray script;
-    if (!readWholeFile(target, &script))
+    if (!zqFileOperations::readFileItself(target, &script))
         return;
     const QByteArray filled = filledAssignments(script, path, paths);
     if (filled == script)

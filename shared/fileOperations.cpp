@@ -710,29 +710,6 @@ void discardWrittenFile(CopyHandles &handles, const QString &path)
     deleteFile(path);
 }
 
-// The bytes of a file opened as itself, a link's included. A link, or another reparse point, is
-// refused with ERROR_ACCESS_DENIED: what such a handle reads is not the file the name shows.
-bool readOpenPlainFile(HANDLE file, QByteArray *bytes)
-{
-    FILE_ATTRIBUTE_TAG_INFO information = {};
-    if (!GetFileInformationByHandleEx(file, FileAttributeTagInfo, &information, sizeof information))
-        return false;
-    if (isReparsePoint(information.FileAttributes)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
-    constexpr DWORD blockSize = 65536;
-    zqFileOperations::BlockReader reader(file, -1);
-    char block[blockSize];
-    DWORD count = 0;
-    while (reader.read(block, blockSize, &count)) {
-        if (count == 0)
-            return true;
-        bytes->append(block, static_cast<int>(count));
-    }
-    return false;
-}
-
 // A source that cannot be opened is reported missing where no file has its name (a folder may),
 // and as unreadable otherwise.
 QString sourceOpenFailure(const WCHAR *source, DWORD code)
@@ -830,24 +807,6 @@ QString writeWholeFile(const QString &path, const QByteArray &bytes)
         return errorTextW(static_cast<int>(failure)).toQString();
     }
     return QString();
-}
-
-bool readWholeFile(const QString &path, QByteArray *bytes)
-{
-    bytes->clear();
-    CFixedStringW500 storage;
-    const WCHAR *windowsPath = win32Path(path, storage);
-    if (!windowsPath)
-        return false;
-    const HANDLE file = CreateFileW(windowsPath, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    const bool read = readOpenPlainFile(file, bytes);
-    zqFileOperations::closeHandleKeepingError(file);
-    if (!read)
-        bytes->clear();
-    return read;
 }
 
 bool fileIdentity(const QString &path, FileIdentity *identity)

@@ -40,9 +40,6 @@ QString copyFile(const QString &source, const QString &target, int pauseMs, qint
 // deleted first (a link itself, never what it leads to), and the data is stored before the close.
 // A file that could not be written whole is deleted. The error text, empty on success.
 QString writeWholeFile(const QString &path, const QByteArray &bytes);
-// The whole of a file, never what a link of the name leads to: a link, or another reparse point,
-// is refused. False, with the last error set and bytes empty, when it cannot be read.
-bool readWholeFile(const QString &path, QByteArray *bytes);
 bool appendLogLine(CFixedString250 path, CFixedString5000 text);
 // Refuses a path of more than 250 characters, which the narrow form would cut.
 bool appendLogLine(const QString &path, const CFixedString5000 &text);

@@ -3,6 +3,7 @@
 #include "platform/standin/faults.h"
 #include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
+#include "shared/smallFiles.h"
 #include "support/downloadMark.h"
 #include "support/fileTree.h"
 #include "support/linksOutOfRoot.h"
@@ -496,9 +497,9 @@ void tst_fileOperations_standin::wholeFileOfALinkIsNotRead()
     QVERIFY(m_tree->makeFile("plain.bat", "inside"));
     QByteArray bytes = "before";
 
-    QVERIFY(!readWholeFile(m_tree->path("script.bat"), &bytes));
+    QVERIFY(!zqFileOperations::readFileItself(m_tree->path("script.bat"), &bytes));
     QVERIFY(bytes.isEmpty());
-    QVERIFY(readWholeFile(m_tree->path("plain.bat"), &bytes));
+    QVERIFY(zqFileOperations::readFileItself(m_tree->path("plain.bat"), &bytes));
     QCOMPARE(bytes, QByteArray("inside"));
 }
 
