@@ -1,11 +1,13 @@
 #include "zqSetupConsole.h"
 
 #include "folderNames.h"
+#include "packageListFile.h"
 #include "packageListParser.h"
 #include "programFolderLookup.h"
 #include "windowsNames.h"
 
 #include "shared/crc32.h"
+#include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
 #include "shared/hostPaths.h"
 #include "shared/paths.h"
@@ -160,10 +162,10 @@ QString folderThreeLevelsUp(const char *programPath)
     return folder.toQString();
 }
 
-QString unloadableListText(const QString &name, const QFile &file, const QString &path)
+QString unloadableListText(const QString &name, const zqPackageListFile &file, const QString &path)
 {
     return QStringLiteral("Unable to load config file ") + name + QStringLiteral("!\n") +
-           file.errorString() + QStringLiteral(".\n") + path +
+           systemMessageText(file.error()) + QStringLiteral(".\n") + path +
            QStringLiteral(".\n\nInstallation aborted!");
 }
 
@@ -326,27 +328,6 @@ bool refuseIncompleteList(zqSetupConsole &engine, bool hasUpdateKey, const QStri
     return false;
 }
 
-enum class LineRead { Line, End, TooLong };
-
-// One line of the list, its line end included, read in pieces so that a line beyond the limit is
-// never held whole: End at the end of the file (or when it cannot be read further).
-LineRead readListLine(QIODevice &list, QByteArray *line)
-{
-    char piece[16 * 1024];
-    line->clear();
-    for (;;) {
-        const qint64 count = list.readLine(piece, sizeof piece);
-        if (count <= 0)
-            return line->isEmpty() ? LineRead::End : LineRead::Line;
-        line->append(piece, static_cast<int>(count));
-        const bool ended = line->endsWith('\n');
-        if (line->size() - (ended ? 1 : 0) > zqPackageListLimits::longestLine)
-            return LineRead::TooLong;
-        if (ended)
-            return LineRead::Line;
-    }
-}
-
 bool refuseLongLine(zqSetupConsole &engine, qint64 lineNumber, const QString &path)
 {
     const int mebibytes = zqPackageListLimits::longestLine >> 20;
@@ -358,15 +339,48 @@ bool refuseLongLine(zqSetupConsole &engine, qint64 lineNumber, const QString &pa
     return false;
 }
 
+// Reads the list's lines into the engine, which is reset once the list is open; false, with
+// errorText set, at the first line that cannot be read or taken.
+bool readListLines(zqSetupConsole &engine, const QString &path, bool *hasUpdateKey)
+{
+    zqPackageListFile list(path);
+    if (!list.isOpen()) {
+        engine.errorText = unloadableListText(QStringLiteral("zqs.dat"), list, path);
+        return false;
+    }
+    resetPackageState(engine);
+    engine.readEnvPluginPatterns();
+
+    using LineRead = zqPackageListFile::LineRead;
+    zqFolderListings listings;
+    QByteArray text;
+    for (qint64 lineNumber = 1;; ++lineNumber) {
+        const LineRead read = list.readLine(&text, zqPackageListLimits::longestLine);
+        if (read == LineRead::End)
+            return true;
+        if (read == LineRead::TooLong)
+            return refuseLongLine(engine, lineNumber, path);
+        if (read == LineRead::Failed) {
+            engine.errorText = unloadableListText(QStringLiteral("zqs.dat"), list, path);
+            return false;
+        }
+        const zqPackageLine line = parsePackageLine(text);
+        *hasUpdateKey = *hasUpdateKey || line.kind == zqPackageLine::Update;
+        if (!applyLine(engine, line, listings))
+            return false;
+    }
+}
+
 bool readMacFileList(zqSetupConsole &engine)
 {
     const QString path = engine.packageFolder + QStringLiteral("zqs_mac.dat");
-    QFile file(hostPath(path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    zqPackageListFile file(path);
+    QByteArray bytes;
+    if (!file.isOpen() || !file.readAll(&bytes)) {
         engine.errorText = unloadableListText(QStringLiteral("zqs_mac.dat"), file, path);
         return false;
     }
-    engine.macFileList = parseMacFileList(file.readAll());
+    engine.macFileList = parseMacFileList(bytes);
     return true;
 }
 
@@ -457,29 +471,9 @@ bool zqSetupConsole::readPackageList(const char *programPath)
         }
     }
 
-    QFile list(hostPath(path));
-    if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        errorText = unloadableListText(QStringLiteral("zqs.dat"), list, path);
-        return false;
-    }
-    resetPackageState(*this);
-    readEnvPluginPatterns();
-
-    zqFolderListings listings;
     bool hasUpdateKey = false;
-    QByteArray text;
-    for (qint64 lineNumber = 1;; ++lineNumber) {
-        const LineRead read = readListLine(list, &text);
-        if (read == LineRead::End)
-            break;
-        if (read == LineRead::TooLong)
-            return refuseLongLine(*this, lineNumber, path);
-        const zqPackageLine line = parsePackageLine(text);
-        hasUpdateKey = hasUpdateKey || line.kind == zqPackageLine::Update;
-        if (!applyLine(*this, line, listings))
-            return false;
-    }
-    list.close();
+    if (!readListLines(*this, path, &hasUpdateKey))
+        return false;
     if (refuseIncompleteList(*this, hasUpdateKey, path))
         return false;
     return readMacFileList(*this);

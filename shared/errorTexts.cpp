@@ -162,6 +162,17 @@ CFixedStringW500 errorTextW(int code)
             zqErrorTexts::composeErrorText(code, systemText, CFixedStringW500::capacity));
 }
 
+QString systemMessageText(quint32 code)
+{
+    WCHAR message[messageCapacity + 1] = {};
+    const DWORD length = FormatMessageW(systemMessageFlags, nullptr, code, defaultLanguage, message,
+                                        messageCapacity, nullptr);
+    const int kept = lengthWithoutLineEnd(message, clampedMessageLength(length));
+    if (kept == 0)
+        return QStringLiteral("Unknown error 0x%1.").arg(code, 8, 16, QLatin1Char('0'));
+    return QString::fromUtf16(reinterpret_cast<const ushort *>(message), kept);
+}
+
 CFixedString250 lastErrorText()
 {
     const int code = static_cast<int>(GetLastError());

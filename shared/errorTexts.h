@@ -9,6 +9,9 @@
 CFixedStringW500 errorTextW(int code);
 CFixedString250 lastErrorText();
 CFixedString500 exceptionCodeText(quint32 code);
+// The system's own message for a Windows error code as a QFile's error string gives it on Windows:
+// without the code's number and without its final line end (cut at 500 characters).
+QString systemMessageText(quint32 code);
 
 namespace zqErrorTexts {
 

@@ -2,7 +2,9 @@
 // plug-in detection, "zqs_mac.dat", the search for the list and what hand-edited lists may hold.
 #include "engine/packageListParser.h"
 #include "engine/zqSetupConsole.h"
+#include "platform/win32.h"
 #include "shared/crc32.h"
+#include "shared/errorTexts.h"
 #include "shared/hostPaths.h"
 #include "shared/paths.h"
 #include "support/packageBuilder.h"
@@ -528,10 +530,9 @@ void tst_packageList::missingMacListStopsTheRead()
     package.withoutMacList().copy("a.txt", "a").line("Update=1");
     QVERIFY(!readList(package));
     const QString path = package.folder() + QStringLiteral("zqs_mac.dat");
-    QFile absent(hostPath(path));
-    QVERIFY(!absent.open(QIODevice::ReadOnly | QIODevice::Text));
     QCOMPARE(m_engine->errorText, QStringLiteral("Unable to load config file zqs_mac.dat!\n") +
-                                          absent.errorString() + QStringLiteral(".\n") + path +
+                                          systemMessageText(ERROR_FILE_NOT_FOUND) +
+                                          QStringLiteral(".\n") + path +
                                           QStringLiteral(".\n\nInstallation aborted!"));
     QVERIFY(m_engine->isUpdate);
     QCOMPARE(m_engine->copyList.size(), 1);
@@ -711,6 +712,13 @@ void tst_packageList::handEditedListsGiveAnAnswer_data()
             << QString(4 << 20, QLatin1Char('x'));
     QTest::newRow("line of 16 MiB")
             << "Update=" + QByteArray((16 << 20) - 7, '1') << true << true << "";
+    // The list is read in blocks of 64 KiB. After the first line (13 bytes) and the padding line,
+    // the long line's "\r" is the last byte of a block and its "\n" the first of the next.
+    const int padding = 64 * 1024 - 13 - 12 - 1 - 1;
+    QTest::newRow("line of 16 MiB, CR LF split between blocks")
+            << "thisVersion=" + QByteArray(padding, 'v') +
+                       "\nUpdate=" + QByteArray((16 << 20) - 7, '1') + "\r\n"
+            << true << true << QString(padding, QLatin1Char('v'));
     QTest::newRow("invalid UTF-8") << QByteArray("thisVersion=9.\xff\xc3\n\xc0\xafUpdate=1\n")
                                    << false << false << QString::fromUtf8("9.\xff\xc3");
     QTest::newRow("no line end") << QByteArray("Update=1") << true << true << "";
