@@ -44,7 +44,7 @@ QByteArray bundleLines()
 
 } // namespace
 
-class tst_packageList_standin : public QObject
+class tst_packageListFile_standin : public QObject
 {
     Q_OBJECT
 
@@ -61,7 +61,7 @@ private:
     QString m_folder;
 };
 
-void tst_packageList_standin::init()
+void tst_packageListFile_standin::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -70,14 +70,14 @@ void tst_packageList_standin::init()
                                                         QStringLiteral("\\program\\a\\b\\c\\"));
 }
 
-void tst_packageList_standin::cleanup()
+void tst_packageListFile_standin::cleanup()
 {
     zqFaults::clear();
     m_program.reset();
     m_dir.reset();
 }
 
-void tst_packageList_standin::readErrorRefusesTheList_data()
+void tst_packageListFile_standin::readErrorRefusesTheList_data()
 {
     QTest::addColumn<QString>("list");
     QTest::addColumn<int>("bytesBeforeFailure");
@@ -93,7 +93,7 @@ void tst_packageList_standin::readErrorRefusesTheList_data()
 
 // Each list would be taken whole without the fault: its first lines already make a list that
 // passes, and the lines after the failure name what a run must not lose.
-void tst_packageList_standin::readErrorRefusesTheList()
+void tst_packageListFile_standin::readErrorRefusesTheList()
 {
     QFETCH(QString, list);
     QFETCH(int, bytesBeforeFailure);
@@ -124,5 +124,5 @@ void tst_packageList_standin::readErrorRefusesTheList()
     QVERIFY(again.packageHasClient);
 }
 
-QTEST_GUILESS_MAIN(tst_packageList_standin)
-#include "tst_packageList_standin.moc"
+QTEST_GUILESS_MAIN(tst_packageListFile_standin)
+#include "tst_packageListFile_standin.moc"
