@@ -81,16 +81,24 @@ bool moveIntoDeprecated(LinkCheck &links, const QString &rootPath, const QString
 
 } // namespace
 
-void zqSetupConsole::moveDeprecatedFiles(QString relativeFolder)
+// One boundary for the folder's files, whose walks hold the folder and its "deprecated" folder
+// while the files move: neither can be replaced by a link meanwhile. One found replaced after all
+// (a host that does not keep to the hold) ends the run, as what moved there may have gone anywhere
+// on the farm.
+bool zqSetupConsole::moveDeprecatedFiles(QString relativeFolder)
 {
-    relativeFolder = toWindowsSeparators(relativeFolder);
-    QString rootPath = toWindowsSeparators(root);
-    if (!rootPath.endsWith(QLatin1Char('\\')))
-        rootPath += QLatin1Char('\\');
+    const zqRunPaths paths = runPaths();
+    LinkCheck links(paths.root);
+    moveUnlistedFiles(links, toWindowsSeparators(relativeFolder));
+    return keptToTheRoot(links, paths);
+}
+
+void zqSetupConsole::moveUnlistedFiles(LinkCheck &links, const QString &relativeFolder)
+{
+    const QString &rootPath = links.root();
     const QString folder = rootPath + relativeFolder;
-    // One boundary for the folder's files. The "deprecated" folder is made after the first look,
-    // and the boundary asks about it again, once.
-    LinkCheck links(rootPath);
+    // The "deprecated" folder is made after the first look, and the boundary asks about it again,
+    // once.
     if (links.leadsOutsideRoot(relativeFolder + QLatin1Char('\\') + deprecatedName))
         return;
 

@@ -187,20 +187,35 @@ void zqSetupConsole::releaseHeldWays()
         heldWays->release();
 }
 
-// A program folder that is a link, or lies behind one, may lead anywhere on the farm: its files are
-// not the installation's to rename or to clear.
 bool zqSetupConsole::prepareReinstall(const zqRunPaths &paths)
 {
-    for (const char *folder : deprecatedConfigFolders)
-        moveDeprecatedFiles(QString::fromLatin1(folder));
-    for (const char *folder : programFolders) {
-        const QString relative = QString::fromLatin1(folder);
-        if (zqRootBoundary::leadsOutsideRoot(paths.root, relative))
-            continue;
-        if (!renameFolderFiles(paths.root + relative))
+    for (const char *folder : deprecatedConfigFolders) {
+        if (!moveDeprecatedFiles(QString::fromLatin1(folder)))
             return false;
     }
-    return true;
+    return renameProgramFolders(paths);
+}
+
+// A program folder that is a link, or lies behind one, may lead anywhere on the farm: its files are
+// not the installation's to rename. Each folder is held while its files are renamed, so that it
+// cannot be replaced by a link meanwhile; the rename question lets it go, as the renaming passes'
+// does, and the retry walks the way again.
+bool zqSetupConsole::renameProgramFolders(const zqRunPaths &paths)
+{
+    zqRootBoundary::LinkCheck links(paths.root, zqRootBoundary::FolderChanges::none);
+    heldWays = &links;
+    bool renamed = true;
+    for (const char *folder : programFolders) {
+        const QString relative = QString::fromLatin1(folder);
+        bool whole = false;
+        if (links.holdWay(relative, &whole).isEmpty() && whole &&
+            !renameFolderFiles(paths.root + relative)) {
+            renamed = false;
+            break;
+        }
+    }
+    heldWays = nullptr;
+    return keptToTheRoot(links, paths) && renamed;
 }
 
 // Each program folder is held while its files lose their marks: replaced by a link meanwhile, it
@@ -232,8 +247,8 @@ bool zqSetupConsole::run()
         !testWriteAccess(paths.root)) {
         return false;
     }
-    clientRestartInfoPath = paths.root + QStringLiteral("autoload") + pathSeparator
-            + QStringLiteral("setup_clientRestart.info");
+    clientRestartInfoPath = paths.root + QStringLiteral("autoload") + pathSeparator +
+                            QStringLiteral("setup_clientRestart.info");
     deleteClientRestartInfo(true);
     renamedFiles.clear();
     const bool clientsShutDown = isUpdate && requestShutdownAndWait();

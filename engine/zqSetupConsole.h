@@ -50,9 +50,9 @@ public:
     bool run();
 
     // -- phases of the run: clean-up, Mac bundles, copy, download marks, report --
-    void moveDeprecatedFiles(QString relativeFolder);
     // These give false, with errorText set, when a folder they worked in was replaced by a link
     // meanwhile.
+    bool moveDeprecatedFiles(QString relativeFolder);
     bool cleanUpInstallation(const zqRunPaths &paths);
     bool removeListedEntries(const zqRunPaths &paths);
     bool verifyMacAppBundles(const QString &root);
@@ -64,10 +64,14 @@ public:
 private:
     zqRunPaths runPaths() const;
     bool keptToTheRoot(zqRootBoundary::LinkCheck &links, const zqRunPaths &paths);
+    void moveUnlistedFiles(zqRootBoundary::LinkCheck &links, const QString &relativeFolder);
     // Lets the folders go that a pass holds, before a question hands the share to the user.
     void releaseHeldWays();
     bool renameExecutables(const zqRunPaths &paths);
     bool prepareReinstall(const zqRunPaths &paths);
+    // False, with errorText, when a program folder was found replaced by a link meanwhile, or a
+    // file could not be renamed.
+    bool renameProgramFolders(const zqRunPaths &paths);
     // False, with errorText, when a program folder was found replaced by a link meanwhile.
     bool removeDownloadMarksOfProgramFolders(const zqRunPaths &paths);
     bool passesUnlessMarkedFailed(const QString &root);

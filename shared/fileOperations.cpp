@@ -3,6 +3,7 @@
 #include "errorTexts.h"
 #include "hostPaths.h"
 #include "paths.h"
+#include "smallFiles.h"
 #include "systemLookups.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -650,6 +652,28 @@ bool setFileTimes(const QString &path, const CTimeValue *time)
     return set;
 }
 
+namespace zqFileOperations {
+
+bool storeAndClose(HANDLE file, const CTimeValue *time)
+{
+    if (!FlushFileBuffers(file)) {
+        closeHandleKeepingError(file);
+        return false;
+    }
+    if (time)
+        setHandleTimes(file, *time);
+    return CloseHandle(file) != FALSE;
+}
+
+void deleteKeepingError(const QString &path)
+{
+    const DWORD error = GetLastError();
+    deleteFile(path);
+    SetLastError(error);
+}
+
+} // namespace zqFileOperations
+
 namespace {
 
 // As the run-time library opens a file to write: nobody else may open it meanwhile. GENERIC_WRITE
@@ -687,27 +711,18 @@ HANDLE openCopyTarget(const QString &target, const WCHAR *to, QString *error)
 }
 
 // 0 when what was written through the target's handle is stored and the handle closed, else the
-// Windows code of the step that failed. A file server may hold written data back (write-behind)
-// and fail to store it later (quota, full disk, a dropped link): no close reports that, and a read
-// of the file may be served from the client's own cache, so the data is flushed first. The times
-// go on the open handle, as a second open would cost another round trip; their result counts for
-// nothing, as a file without its time is the file all the same.
+// Windows code of the step that failed.
 DWORD finishWrittenFile(CopyHandles &handles, const CTimeValue *time)
 {
-    if (!FlushFileBuffers(handles.target))
-        return GetLastError();
-    if (time)
-        zqFileOperations::setHandleTimes(handles.target, *time);
-    return handles.closeTarget() ? 0 : GetLastError();
+    const HANDLE target = std::exchange(handles.target, INVALID_HANDLE_VALUE);
+    return zqFileOperations::storeAndClose(target, time) ? 0 : GetLastError();
 }
 
-// Whatever a failed write made of the file goes, so that nothing half-written is left to take
-// another file's place.
 void discardWrittenFile(CopyHandles &handles, const QString &path)
 {
     if (handles.target != INVALID_HANDLE_VALUE)
         handles.closeTarget();
-    deleteFile(path);
+    zqFileOperations::deleteKeepingError(path);
 }
 
 // A source that cannot be opened is reported missing where no file has its name (a folder may),
@@ -790,23 +805,14 @@ QString writeWholeFile(const QString &path, const QByteArray &bytes)
     const WCHAR *windowsPath = win32Path(path, storage);
     if (!windowsPath)
         return refusedLengthText();
+    // A name already taken goes as a copy's target does; then the file is written as new.
     QString openError;
-    CopyHandles handles;
-    handles.target = openCopyTarget(path, windowsPath, &openError);
-    if (handles.target == INVALID_HANDLE_VALUE)
+    const HANDLE file = openCopyTarget(path, windowsPath, &openError);
+    if (file == INVALID_HANDLE_VALUE)
         return openError;
-    const DWORD size = static_cast<DWORD>(bytes.size());
-    DWORD written = 0;
-    DWORD failure = 0;
-    if (!WriteFile(handles.target, bytes.constData(), size, &written, nullptr) || written != size)
-        failure = writeFailure();
-    if (!failure)
-        failure = finishWrittenFile(handles, nullptr);
-    if (failure) {
-        discardWrittenFile(handles, path);
-        return errorTextW(static_cast<int>(failure)).toQString();
-    }
-    return QString();
+    if (zqFileOperations::storeNewFile(file, path, bytes))
+        return QString();
+    return errorTextW(static_cast<int>(GetLastError())).toQString();
 }
 
 bool fileIdentity(const QString &path, FileIdentity *identity)

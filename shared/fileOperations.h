@@ -106,6 +106,19 @@ QString deleteSeenFile(const WCHAR *windowsPath, DWORD attributes, bool isLink);
 // Closes a handle without losing the last error of what failed before.
 void closeHandleKeepingError(HANDLE handle);
 
+// Ends the writing of a file: what was written through file is flushed before a checked close. A
+// file server may hold written data back (write-behind) and fail to store it later (quota, full
+// disk, a dropped link): no close reports that, and a read of the file may be served from the
+// client's own cache. time, when given, goes on the open handle, as a second open would cost
+// another round trip; its result counts for nothing, as a file without its time is the file all
+// the same. The handle is closed either way. False, with the last error of the step that failed,
+// when the data is not stored.
+bool storeAndClose(HANDLE file, const CTimeValue *time = nullptr);
+
+// Deletes whatever a failed write made of the file at path, so that nothing half-written is left
+// to take another file's place; the last error stays that of the failure.
+void deleteKeepingError(const QString &path);
+
 // Gives the open file time as its creation, access and write time.
 bool setHandleTimes(HANDLE file, const CTimeValue &time);
 

@@ -38,30 +38,27 @@ bool refuseLink(HANDLE file)
     return false;
 }
 
+// A write that came short without a reason is a write fault: a failure has a code to tell.
 bool writeWhole(HANDLE file, const QByteArray &bytes)
 {
     const DWORD size = static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    return size == 0 ||
-           (WriteFile(file, bytes.constData(), size, &written, nullptr) && written == size);
-}
-
-// The close is checked too: a network share may report there what a write left for later.
-bool storeAndClose(HANDLE file, const QByteArray &bytes)
-{
-    if (!writeWhole(file, bytes) || !FlushFileBuffers(file)) {
-        zqFileOperations::closeHandleKeepingError(file);
-        return false;
+    if (size == 0 ||
+        (WriteFile(file, bytes.constData(), size, &written, nullptr) && written == size)) {
+        return true;
     }
-    return CloseHandle(file) != FALSE;
+    if (GetLastError() == ERROR_SUCCESS)
+        SetLastError(ERROR_WRITE_FAULT);
+    return false;
 }
 
-// A file left part-written must not pass for a whole one.
-void deleteKeepingError(const QString &path)
+// The handle is closed either way.
+bool writeAndStore(HANDLE file, const QByteArray &bytes)
 {
-    const DWORD error = GetLastError();
-    deleteFile(path);
-    SetLastError(error);
+    if (writeWhole(file, bytes))
+        return zqFileOperations::storeAndClose(file);
+    zqFileOperations::closeHandleKeepingError(file);
+    return false;
 }
 
 // Reading to the end leaves the file's position there, so that what is written next is appended.
@@ -86,9 +83,12 @@ namespace zqFileOperations {
 bool writeNewFile(const QString &path, const QByteArray &bytes)
 {
     const HANDLE file = openItself(path, GENERIC_WRITE, 0, CREATE_NEW);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    if (storeAndClose(file, bytes))
+    return file != INVALID_HANDLE_VALUE && storeNewFile(file, path, bytes);
+}
+
+bool storeNewFile(HANDLE file, const QString &path, const QByteArray &bytes)
+{
+    if (writeAndStore(file, bytes))
         return true;
     deleteKeepingError(path);
     return false;
@@ -107,7 +107,7 @@ bool appendToFile(const QString &path, const QByteArray &bytes)
         closeHandleKeepingError(file);
         return false;
     }
-    if (storeAndClose(file, bytes))
+    if (writeAndStore(file, bytes))
         return true;
     if (made)
         deleteKeepingError(path);

@@ -5,6 +5,8 @@
 // and a flush that fails is a failed write.
 #pragma once
 
+#include "platform/win32.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,6 +16,11 @@ namespace zqFileOperations {
 // among them, is left as it is (ERROR_FILE_EXISTS). A file that was not written whole is deleted
 // again. False, with the last error of the call that failed, when the file was not written whole.
 bool writeNewFile(const QString &path, const QByteArray &bytes);
+
+// writeNewFile's store step, for a file that the caller has just made new at path and opened to
+// write: bytes are written, stored and the handle closed; a file not written whole is deleted
+// again. False, with the last error of the call that failed, when the file was not written whole.
+bool storeNewFile(HANDLE file, const QString &path, const QByteArray &bytes);
 
 // Appends bytes to the file path, which is made when missing; a link of the name is refused
 // (ERROR_ACCESS_DENIED). A file that this call made and could not fill is deleted again; one that

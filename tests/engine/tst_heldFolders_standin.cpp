@@ -30,6 +30,8 @@ const char *const backups[] = { "a.txt", "b.txt", "c.txt" };
 const char *const unlistedInBundle[] = { "old1", "old2", "old3" };
 const char *const markedNotes[] = { "m1.txt", "m2.txt", "m3.txt" };
 const char *const oldRenamed[] = { "a.exe.upd01", "b.exe.upd01", "c.exe.upd01" };
+const char *const unlistedConfigs[] = { "a.cfg", "b.cfg", "c.cfg" };
+const char *const unlistedPrograms[] = { "old1.exe", "old2.exe", "old3.exe" };
 const QString bundle = QStringLiteral("bin/mac64/zqClient.app/Contents/");
 
 // A root with a part for every phase, a package that brings programs and files, and beside the
@@ -66,6 +68,15 @@ void setScene(RootWithOutside &root, FileTree &package)
         QVERIFY(root.tree.makeFile(bundle + "MacOS/" + name, "unlisted"));
         QVERIFY(root.outside.makeFile(QStringLiteral("MacOS/") + name, "outside"));
     }
+    // A re-install moves the unlisted configuration aside and renames every program of a folder.
+    for (const char *name : unlistedConfigs) {
+        QVERIFY(root.tree.makeFile(QStringLiteral("render_apps/_config/") + name, "config"));
+        QVERIFY(root.outside.makeFile(QStringLiteral("_config/") + name, "outside"));
+    }
+    for (const char *name : unlistedPrograms) {
+        QVERIFY(root.tree.makeFile(QStringLiteral("bin/win/") + name, "old program"));
+        QVERIFY(root.outside.makeFile(QStringLiteral("win/") + name, "outside"));
+    }
     // The copies are new to the root: the folder is the phase's own, held from its making.
     QVERIFY(root.outside.makeFile(QStringLiteral("d30/keep.txt"), "outside"));
     for (const char *name : copiedFiles) {
@@ -96,11 +107,14 @@ private slots:
     void swapThroughTheStandinIsRefused();
     void swapBehindTheStandinsBackFailsTheRun_data();
     void swapBehindTheStandinsBackFailsTheRun();
+    void questionLetsTheFoldersGo_data();
     void questionLetsTheFoldersGo();
+    void retryAfterTheQuestionWalksTheWayAgain_data();
     void retryAfterTheQuestionWalksTheWayAgain();
 
 private:
     static void addPhases();
+    static void addRenameQuestions();
 };
 
 // Each phase at a moment when it has done part of its work in the folder: the call that comes
@@ -111,31 +125,40 @@ void tst_heldFolders_standin::addPhases()
     QTest::addColumn<QString>("pausedFile");
     QTest::addColumn<QString>("swapped");
     QTest::addColumn<QString>("leadsTo");
+    QTest::addColumn<bool>("reinstall");
 
     QTest::newRow("clean-up of update_backup") << "DeleteFileW"
                                                << "update_backup\\sub\\b.txt"
                                                << "update_backup\\sub"
-                                               << "sub";
+                                               << "sub" << false;
     QTest::newRow("clean-up of old renamed programs") << "DeleteFileW"
                                                       << "bin\\lx64\\plugins\\b.exe.upd01"
                                                       << "bin\\lx64\\plugins"
-                                                      << "plugins";
+                                                      << "plugins" << false;
     QTest::newRow("copy") << "CreateFileW"
                           << "misc\\d30\\f2.txt"
                           << "misc\\d30"
-                          << "d30";
+                          << "d30" << false;
     QTest::newRow("Mac bundle check") << "DeleteFileW"
                                       << "bin\\mac64\\zqClient.app\\Contents\\MacOS\\old2"
                                       << "bin\\mac64\\zqClient.app\\Contents\\MacOS"
-                                      << "MacOS";
+                                      << "MacOS" << false;
     QTest::newRow("renaming programs") << "SetFileInformationByHandle"
                                        << "bin\\win64\\zqB.exe"
                                        << "bin\\win64"
-                                       << "win64";
+                                       << "win64" << false;
     QTest::newRow("removal of download marks") << "DeleteFileW"
                                                << "bin\\win64\\m2.txt:Zone.Identifier"
                                                << "bin\\win64"
-                                               << "win64";
+                                               << "win64" << false;
+    QTest::newRow("re-install's moving of deprecated files") << "DeleteFileW"
+                                                             << "render_apps\\_config\\b.cfg"
+                                                             << "render_apps\\_config"
+                                                             << "_config" << true;
+    QTest::newRow("re-install's renaming of program folders") << "SetFileInformationByHandle"
+                                                              << "bin\\win\\old2.exe"
+                                                              << "bin\\win"
+                                                              << "win" << true;
 }
 
 void tst_heldFolders_standin::swapThroughTheStandinIsRefused_data()
@@ -149,10 +172,12 @@ void tst_heldFolders_standin::swapThroughTheStandinIsRefused()
     QFETCH(QString, pausedFile);
     QFETCH(QString, swapped);
     QFETCH(QString, leadsTo);
+    QFETCH(bool, reinstall);
     RootWithOutside root;
     FileTree package;
     QVERIFY(root.isValid() && package.isValid());
     setScene(root, package);
+    root.engine.reinstallMode = reinstall;
     const QStringList outsideBefore = snapshot(root.outside);
     const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
     const QString folder = runRoot + swapped;
@@ -196,10 +221,12 @@ void tst_heldFolders_standin::swapBehindTheStandinsBackFailsTheRun()
     QFETCH(QString, pausedFile);
     QFETCH(QString, swapped);
     QFETCH(QString, leadsTo);
+    QFETCH(bool, reinstall);
     RootWithOutside root;
     FileTree package;
     QVERIFY(root.isValid() && package.isValid());
     setScene(root, package);
+    root.engine.reinstallMode = reinstall;
     const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
 
     bool swappedByHost = false;
@@ -221,16 +248,41 @@ void tst_heldFolders_standin::swapBehindTheStandinsBackFailsTheRun()
     QVERIFY(!log.contains(QStringLiteral("Installation Done.")));
 }
 
+// The phases that ask the user about a program that cannot be renamed.
+void tst_heldFolders_standin::addRenameQuestions()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("swapped");
+    QTest::addColumn<QString>("leadsTo");
+    QTest::addColumn<bool>("reinstall");
+
+    QTest::newRow("renaming programs") << "zqB.exe"
+                                       << "bin\\win64"
+                                       << "win64" << false;
+    QTest::newRow("re-install's renaming of program folders") << "old2.exe"
+                                                              << "bin\\win"
+                                                              << "win" << true;
+}
+
+void tst_heldFolders_standin::questionLetsTheFoldersGo_data()
+{
+    addRenameQuestions();
+}
+
 // The question hands the share to the user, whose workaround renames the program folder: the
-// passes hold nothing while it is asked.
+// phase holds nothing while it is asked.
 void tst_heldFolders_standin::questionLetsTheFoldersGo()
 {
+    QFETCH(QString, program);
+    QFETCH(QString, swapped);
+    QFETCH(bool, reinstall);
     RootWithOutside root;
     FileTree package;
     QVERIFY(root.isValid() && package.isValid());
     setScene(root, package);
+    root.engine.reinstallMode = reinstall;
     const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
-    const QString folder = runRoot + QStringLiteral("bin\\win64");
+    const QString folder = runRoot + swapped;
     DWORD renameError = ERROR_INVALID_FUNCTION;
     QObject::connect(
             &root.engine, &zqSetupConsole::showMessageBox, &root.engine,
@@ -242,7 +294,8 @@ void tst_heldFolders_standin::questionLetsTheFoldersGo()
                 *retry = false;
             },
             Qt::DirectConnection);
-    zqFaults::failCall("SetFileInformationByHandle", u"zqB.exe", ERROR_SHARING_VIOLATION, 1);
+    zqFaults::failCall("SetFileInformationByHandle", program.toStdU16String(),
+                       ERROR_SHARING_VIOLATION, 1);
     QStringList log;
     loggedStep(
             &root.engine, [&] { return root.engine.run(); }, &log);
@@ -250,17 +303,26 @@ void tst_heldFolders_standin::questionLetsTheFoldersGo()
     QCOMPARE(renameError, DWORD(ERROR_SUCCESS));
 }
 
+void tst_heldFolders_standin::retryAfterTheQuestionWalksTheWayAgain_data()
+{
+    addRenameQuestions();
+}
+
 // The user's workaround may replace the program folder by a link: the retry renames by path, so it
 // must not rename the program the link leads to.
 void tst_heldFolders_standin::retryAfterTheQuestionWalksTheWayAgain()
 {
+    QFETCH(QString, program);
+    QFETCH(QString, swapped);
+    QFETCH(QString, leadsTo);
+    QFETCH(bool, reinstall);
     RootWithOutside root;
     FileTree package;
     QVERIFY(root.isValid() && package.isValid());
     setScene(root, package);
+    root.engine.reinstallMode = reinstall;
     const QStringList outsideBefore = snapshot(root.outside);
     const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
-    const QString swapped = QStringLiteral("bin\\win64");
     bool swappedByUser = false;
     QObject::connect(
             &root.engine, &zqSetupConsole::showMessageBox, &root.engine,
@@ -268,11 +330,12 @@ void tst_heldFolders_standin::retryAfterTheQuestionWalksTheWayAgain()
                 const QString folder = runRoot + swapped;
                 swappedByUser = MoveFileW(FileTree::windowsText(folder),
                                           FileTree::windowsText(folder + QStringLiteral("_old"))) &&
-                                root.makeLink(swapped, QStringLiteral("win64"));
+                                root.makeLink(swapped, leadsTo);
                 *retry = true;
             },
             Qt::DirectConnection);
-    zqFaults::failCall("SetFileInformationByHandle", u"zqB.exe", ERROR_SHARING_VIOLATION, 1);
+    zqFaults::failCall("SetFileInformationByHandle", program.toStdU16String(),
+                       ERROR_SHARING_VIOLATION, 1);
     QStringList log;
     const bool passed = loggedStep(
             &root.engine, [&] { return root.engine.run(); }, &log);
@@ -281,10 +344,10 @@ void tst_heldFolders_standin::retryAfterTheQuestionWalksTheWayAgain()
     QVERIFY(!passed);
     // A rename through the link is undone by the revert: the record shows that it happened.
     for (const auto &rename : root.engine.renamedFiles)
-        QVERIFY2(!rename.first.endsWith(QStringLiteral("zqB.exe")), qPrintable(rename.first));
+        QVERIFY2(!rename.first.endsWith(program), qPrintable(rename.first));
     QCOMPARE(snapshot(root.outside), outsideBefore);
     QCOMPARE(root.engine.errorText,
-             zqRootBoundary::linkOnTheWayText(runRoot, swapped + QStringLiteral("\\zqB.exe"),
+             zqRootBoundary::linkOnTheWayText(runRoot, swapped + QLatin1Char('\\') + program,
                                               swapped));
 }
 
