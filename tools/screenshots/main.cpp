@@ -1,13 +1,12 @@
 // Saves a picture of each of the wizard's five pages, for people to look at:
 //     screenshots <folder> [<share>] [-platform offscreen|windows]
-// The package it shows is a small update of an installation of the version it updates from; the
-// run itself is left out, and the summary page shows a report written for the purpose. Given a
-// share (\\server\share), the installation and the package are folders made on it and removed at
-// the end, so that the pages show paths as a farm has them; otherwise they lie in a temporary
-// folder.
-// Every page is checked as it is taken: a widget smaller than its minimum size hint, or a label
-// whose text does not fit it, is named on the error output, and the program ends with status 3
-// once all pictures are saved.
+// The package it shows is a small update of an installation that it fits; the run itself is left
+// out, and the summary page shows a report written for the purpose. Given a share
+// (\\server\share), the installation and the package are folders made on it and removed at the
+// end, so that the pages show paths as a farm has them; otherwise they lie in a temporary folder.
+// Every page is checked as it is taken: a widget smaller than its minimum size hint or cut off by a
+// parent, or a label whose text does not fit it, is named on the error output, and the program
+// ends with status 3 once all pictures are saved.
 #include "app/startUp.h"
 #include "app/zqSetup.h"
 #include "shared/hostPaths.h"
@@ -68,8 +67,9 @@ QByteArray report()
 }
 
 // The installation that the update is for: its client, which marks the folder as one, and its
-// version, one the update fits ("9.0.5+"). The window warns of a version equal to the one the
-// update is from as of one that does not fit, with a box that would wait here for an answer.
+// version, one that the update fits ("9.0.5+"). Not 9.0.5 itself: the window compares it with the
+// text "9.0.5( all higher versions)", which sorts after it, and warns with a box that would wait
+// here for an answer.
 bool writeInstallation(const QString &root)
 {
     return writeFile(root + QStringLiteral("bin\\win\\zqClient.exe"), "client 9.0.6") &&
@@ -191,9 +191,12 @@ int main(int argc, char **argv)
             onShare ? workspaceIn(base, QStringLiteral("Vantoq"),
                                   QStringLiteral("Vantoq-9.1.0-setup"))
                     : workspaceIn(base, QStringLiteral("farm"), QStringLiteral("package"));
-    if (!temporary.isValid() ||
-        (onShare && !claimed.claim({ workspace.root, workspace.package })) ||
-        !writeWorkspace(workspace)) {
+    if (onShare && !claimed.claim({ workspace.root, workspace.package })) {
+        QTextStream(stderr) << "screenshots: " << workspace.root << " or " << workspace.package
+                            << " is there already\n";
+        return 1;
+    }
+    if (!temporary.isValid() || !writeWorkspace(workspace)) {
         QTextStream(stderr) << "screenshots: cannot write the package and the installation in "
                             << base << '\n';
         return 1;
