@@ -6,7 +6,8 @@
 # the exit code is 1 when a goal is missed. bench/README.md describes each stage.
 #
 # Usage: bench/bench_install.sh [--quick] [--no-wine] [--source CHECKOUT] [build folder] [rounds]
-#   --quick    only the counts (system calls and NT file calls), on the small packages: a minute
+#   --quick    only the counts (system calls and NT file calls), on the small packages: about
+#              two minutes
 #   --no-wine  leaves out the NT file calls of the Windows build
 #   --source   measures the program of another checkout (default: this one) with this benchmark
 # The build folder (default build-bench in the checkout) gets a Linux Release build; the

@@ -61,11 +61,21 @@ windows_under_wine() {
     # Fonts folder, where Windows keeps its fonts, it does.
     mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
     cp -n /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
+    register_window_fonts
     trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
     link_test_share
     build_and_test build-win/program -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
         -DCMAKE_PREFIX_PATH="$qt"
     windows_screenshots
+}
+
+# Qt's FreeType font engine, which draws the screenshots, finds a font's file only where Windows
+# records it, in the registry's list of fonts; Wine lists there the host's fonts, not those copied
+# into the prefix. Tahoma is the font that the window's "MS Shell Dlg 2" stands for.
+register_window_fonts() {
+    local fonts='HKLM\Software\Microsoft\Windows NT\CurrentVersion\Fonts'
+    wine reg add "$fonts" /v 'Tahoma (TrueType)' /d tahoma.ttf /f >/dev/null
+    wine reg add "$fonts" /v 'Tahoma Bold (TrueType)' /d tahomabd.ttf /f >/dev/null
 }
 
 # The network share \\farm\zq of the end-to-end tests (tests/support/testShare.h): Wine reaches
@@ -80,17 +90,19 @@ link_test_share() {
 }
 
 # The wizard of the Windows build drawn by Qt's Windows platform plug-in on a virtual X display of a
-# desktop's size, with Wine's own fonts (fonts-wine), as on Windows. The program checks every page as
-# it takes its picture and fails, naming page and widget, when a widget is smaller than its minimum
-# size hint or a label's text does not fit the label: the stage fails then, and when the program
-# does not end in time.
+# desktop's size, with Wine's own fonts (fonts-wine), as on Windows. Qt's FreeType font engine draws
+# the text: Wine's own drawing of Tahoma at 7 points loses strokes of letters. The root and the
+# package lie on the share \\farm\zq, as a farm's do. The program checks every page as it takes its
+# picture and fails, naming page and widget, when a widget is smaller than its minimum size hint or
+# cut off by a parent, or a label's text does not fit the label: the stage fails then, and when the
+# program does not end in time.
 windows_screenshots() {
     local folder=$top/build-win/screenshots
     rm -rf "$folder" && mkdir -p "$folder"
     local status=0
     timeout 60 xvfb-run -a -s "-screen 0 1280x1024x24" \
         wine build-win/program/tools/screenshots/screenshots.exe "$(winepath -w "$folder")" \
-        -platform windows || status=$?
+        '\\farm\zq' -platform windows:fontengine=freetype || status=$?
     if [ "$status" -eq 124 ]; then
         echo "the Windows build's screenshots did not end within 60 s" >&2
         return 1

@@ -1,10 +1,12 @@
 // Saves a picture of each of the wizard's five pages, for people to look at:
-//     screenshots <folder> [-platform offscreen|windows]
-// The package it shows is a small update made in a temporary folder; the run itself is left out,
-// and the summary page shows a report written for the purpose.
-// Every page is checked as it is taken: a widget smaller than its minimum size hint, or a label
-// whose text does not fit it, is named on the error output, and the program ends with status 3
-// once all pictures are saved.
+//     screenshots <folder> [<share>] [-platform offscreen|windows]
+// The package it shows is a small update of an installation that it fits; the run itself is left
+// out, and the summary page shows a report written for the purpose. Given a share
+// (\\server\share), the installation and the package are folders made on it and removed at the
+// end, so that the pages show paths as a farm has them; otherwise they lie in a temporary folder.
+// Every page is checked as it is taken: a widget smaller than its minimum size hint or cut off by a
+// parent, or a label whose text does not fit it, is named on the error output, and the program
+// ends with status 3 once all pictures are saved.
 #include "app/startUp.h"
 #include "app/zqSetup.h"
 #include "shared/hostPaths.h"
@@ -55,7 +57,7 @@ bool writePackage(const QString &package)
 // Written in Latin-1, as the run writes its report.
 QByteArray report()
 {
-    return QString::fromUtf8("<html><body><h2>Update 9.0.5 to 9.1.0</h2>"
+    return QString::fromUtf8("<html><body><h2>Update 9.0.6 to 9.1.0</h2>"
                              "<p><b>Customised files that have NOT been updated:</b></p>"
                              "<ul><li>sub\\cfg_global\\render_Müller.ini</li></ul>"
                              "<p><b>Updated submission plug-ins:</b></p>"
@@ -63,6 +65,66 @@ QByteArray report()
                              "</body></html>")
             .toLatin1();
 }
+
+// The installation that the update is for: its client, which marks the folder as one, and its
+// version, one that the update fits ("9.0.5+"). Not 9.0.5 itself: the window compares it with the
+// text "9.0.5( all higher versions)", which sorts after it, and warns with a box that would wait
+// here for an answer.
+bool writeInstallation(const QString &root)
+{
+    return writeFile(root + QStringLiteral("bin\\win\\zqClient.exe"), "client 9.0.6") &&
+           writeFile(root + QStringLiteral("sub\\version.info"), "9.0.6\n");
+}
+
+// Where the pages' package, installation and report lie.
+struct Workspace
+{
+    QString root;
+    QString package;
+    QString report; // beside the package: the report of a run that the pages never made
+};
+
+Workspace workspaceIn(const QString &folder, const QString &rootName, const QString &packageName)
+{
+    const QString package = folder + packageName + QLatin1Char('\\');
+    return { folder + rootName + QLatin1Char('\\'), package,
+             package + QStringLiteral("UpdateInfo_report.htm") };
+}
+
+bool writeWorkspace(const Workspace &workspace)
+{
+    return QDir().mkpath(hostPath(workspace.root)) && writeInstallation(workspace.root) &&
+           writePackage(workspace.package) && writeFile(workspace.report, report());
+}
+
+// The folders made on a share, removed when the program ends. A folder of one of their names that
+// is there already is someone else's: none is claimed then.
+class ClaimedFolders
+{
+public:
+    ClaimedFolders() = default;
+    ClaimedFolders(const ClaimedFolders &) = delete;
+    ClaimedFolders &operator=(const ClaimedFolders &) = delete;
+
+    ~ClaimedFolders()
+    {
+        for (const QString &folder : qAsConst(m_folders))
+            QDir(hostPath(folder)).removeRecursively();
+    }
+
+    bool claim(const QStringList &folders)
+    {
+        for (const QString &folder : folders) {
+            if (QFileInfo::exists(hostPath(folder)))
+                return false;
+        }
+        m_folders = folders;
+        return true;
+    }
+
+private:
+    QStringList m_folders;
+};
 
 class PageCamera
 {
@@ -110,8 +172,9 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 2) {
-        QTextStream(stderr) << "usage: screenshots <folder> [-platform offscreen|windows]\n";
+    if (arguments.size() != 2 && arguments.size() != 3) {
+        QTextStream(stderr)
+                << "usage: screenshots <folder> [<share>] [-platform offscreen|windows]\n";
         return 2;
     }
     const QString folder = arguments.at(1);
@@ -119,18 +182,28 @@ int main(int argc, char **argv)
     installWindowStyle();
 
     QTemporaryDir temporary;
-    const QString base = toWindowsSeparators(temporary.path()) + QLatin1Char('\\');
-    const QString package = base + QStringLiteral("package\\");
-    const QString root = base + QStringLiteral("farm\\");
-    if (!temporary.isValid() || !writePackage(package) ||
-        !writeFile(base + QStringLiteral("UpdateInfo_report.htm"), report()) ||
-        !QDir().mkpath(hostPath(root))) {
-        QTextStream(stderr) << "screenshots: cannot write the package\n";
+    ClaimedFolders claimed;
+    const bool onShare = arguments.size() == 3;
+    QString base = toWindowsSeparators(onShare ? arguments.at(2) : temporary.path());
+    if (!base.endsWith(QLatin1Char('\\')))
+        base += QLatin1Char('\\');
+    const Workspace workspace =
+            onShare ? workspaceIn(base, QStringLiteral("Vantoq"),
+                                  QStringLiteral("Vantoq-9.1.0-setup"))
+                    : workspaceIn(base, QStringLiteral("farm"), QStringLiteral("package"));
+    if (onShare && !claimed.claim({ workspace.root, workspace.package })) {
+        QTextStream(stderr) << "screenshots: " << workspace.root << " or " << workspace.package
+                            << " is there already\n";
+        return 1;
+    }
+    if (!temporary.isValid() || !writeWorkspace(workspace)) {
+        QTextStream(stderr) << "screenshots: cannot write the package and the installation in "
+                            << base << '\n';
         return 1;
     }
 
-    zqSetup window(root, "zqSetup.exe");
-    window.engine.packageFolder = package;
+    zqSetup window(workspace.root, "zqSetup.exe");
+    window.engine.packageFolder = workspace.package;
     window.show();
     PageCamera camera(window, folder);
     bool saved = camera.take(QStringLiteral("1-start"));
@@ -143,7 +216,7 @@ int main(int argc, char **argv)
     saved = saved && camera.take(QStringLiteral("4-install"));
 
     // The way on that a run with notes opens.
-    window.engine.reportFilePath = base + QStringLiteral("UpdateInfo_report.htm");
+    window.engine.reportFilePath = workspace.report;
     window.ui.buttonContinue->setText(QStringLiteral("Continue"));
     window.ui.buttonContinue->setEnabled(true);
     window.ui.buttonClose->hide();

@@ -1,6 +1,7 @@
 #include "squeezedWidgets.h"
 
 #include <QLabel>
+#include <QRect>
 #include <QWidget>
 
 namespace {
@@ -61,6 +62,29 @@ QString textBeyondLabel(const QLabel &label)
             .arg(neededWidth);
 }
 
+// A widget laid out at its full size can still be cut: a layout that cannot fit its parent gives
+// each widget its minimum all the same, and the parent clips what lies beyond its edge. The
+// nearest parent that cuts the widget is named, with the part of the widget that is left.
+QString beyondParents(const QWidget &widget, const QWidget &window)
+{
+    QRect shown = widget.rect();
+    QPoint origin; // the widget's top left corner in the coordinates of the parent reached
+    const QWidget *cutter = nullptr;
+    for (const QWidget *child = &widget; child != &window && child->parentWidget();
+         child = child->parentWidget()) {
+        origin += child->pos();
+        const QRect left = shown & child->parentWidget()->rect().translated(-origin);
+        if (left != shown && !cutter)
+            cutter = child->parentWidget();
+        shown = left;
+    }
+    if (!cutter)
+        return QString();
+    return QStringLiteral("%1 is %2, of which '%3' shows %4")
+            .arg(widgetName(widget), sizeText(widget.size()), cutter->objectName(),
+                 sizeText(shown.size()));
+}
+
 } // namespace
 
 QStringList squeezedWidgets(const QWidget &window)
@@ -76,6 +100,9 @@ QStringList squeezedWidgets(const QWidget &window)
         const QString squeezed = belowMinimumSizeHint(*widget);
         if (!squeezed.isEmpty())
             lines << squeezed;
+        const QString cutOff = beyondParents(*widget, window);
+        if (!cutOff.isEmpty())
+            lines << cutOff;
         if (const auto *label = qobject_cast<const QLabel *>(widget)) {
             const QString cut = textBeyondLabel(*label);
             if (!cut.isEmpty())
