@@ -1,5 +1,6 @@
 // A package file that changes between the listing of its folder and the reading of its checksum:
-// the stand-in's fault seam stops the check at the file's open, where another program rewrites it.
+// the stand-in's fault seam stops the check at the listing of another folder, while another
+// program rewrites it.
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
 #include "shared/hostPaths.h"
@@ -48,14 +49,18 @@ void tst_packageList_standin::fileOfAnotherSizeThanListedIsRefused()
     QVERIFY(dir.isValid());
     const QString folder = toWindowsSeparators(dir.path());
     ProgramFolderOverride program(folder + QStringLiteral("\\program\\a\\b\\c\\"));
+    // The folder "bin" is listed at its first file; the file to be checksummed changes while the
+    // next folder is listed.
     PackageBuilder package(folder + QStringLiteral("\\pkg"));
     package.content("bin/a.dll", listed)
+            .copyUnchecked("bin/first.txt", "first")
+            .copyUnchecked("doc/next.txt", "next")
             .line("Copy=0;bin/a.dll;" + checksumText(checksumOf("intact")))
             .line("Update=1");
     QVERIFY(package.write());
     const QString path = package.filePath("bin/a.dll");
     bool rewritten = false;
-    zqFaults::pauseBefore("CreateFileW", path.toStdU16String(), [&] {
+    zqFaults::pauseBefore("FindFirstFileExW", package.filePath("doc").toStdU16String(), [&] {
         QFile file(hostPath(path));
         rewritten = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
                     file.write("intact") == 6 && file.flush();
