@@ -50,12 +50,16 @@ syscallsInstallGoal=30
 syscallsUpdateGoal=40
 ntCallsInstallGoal=11
 ntCallsUpdateGoal=17
+ntCallsPackageGoal=7.5
 memoryGoalKiB=$((64 * 1024))
 
 installedVersion=10.1.03
 updateVersion=10.1.04
 share='\\bench\zq'
 wineShare='\\benchfarm\zq' # not the tests' \\farm\zq, so that both can run in one checkout
+# The package folder lies on a share of its own, as on a farm's file server.
+wineSetupHost=benchpkg
+wineSetupShare="\\\\$wineSetupHost\\setup"
 
 zqSetup="$build/app/zqSetup"
 farmServer="$build/tools/farmServer/farmServer"
@@ -393,11 +397,31 @@ countSystemCalls()
 #   apart, not counted.
 # Only the program's own thread is counted, from its first look at the package or the share on:
 # Wine's start (its libraries, fonts, the prefix) and its helper processes are left out.
+# Each call is the package share's when it names a path there (an open, a path look-up) or works
+# on a handle opened there, else the root's: a handle is the package share's when the open that
+# made it named the package share. Its number comes with "CreateFileW returning"; an open that
+# a Win32 function makes for itself (a listing, a rename, a deletion) gives its handle to the
+# first handle call after it, before the next Win32 line.
 countNtCalls()
 {
     local trace="$1" files="$2" start="$3"
-    awk -v files="$files" -v start="$start" '
-        function note(name) { count[name]++; if (name != "NtDeviceIoControlFile") total++ }
+    awk -v files="$files" -v start="$start" -v packageShare="$wineSetupHost" '
+        function sideOfPath() { return index(tolower($0), tolower(packageShare)) > 0 ? "package" : "root" }
+        function note(name, side) {
+            count[side "|" name]++
+            if (name != "NtDeviceIoControlFile")
+                total[side]++
+        }
+        function handleSide(what,    handle) {
+            if (!match(what, /\(0x[0-9a-f]+/))
+                return "root"
+            handle = substr(what, RSTART + 3, RLENGTH - 3)
+            if (pending != "") {
+                sideOf[handle] = pending
+                pending = ""
+            }
+            return handle in sideOf ? sideOf[handle] : "root"
+        }
         {
             split($0, field, ":")
             tid = field[1]
@@ -421,22 +445,40 @@ countNtCalls()
             if (caller == "NtCreateFile" || caller == "NtSetInformationFile")
                 next
             if (caller == "GetFileAttributesW")
-                note("NtQueryAttributesFile")
+                note("NtQueryAttributesFile", sideOfPath())
             else if (caller == "GetFileAttributesExW")
-                note("NtQueryFullAttributesFile")
+                note("NtQueryFullAttributesFile", sideOfPath())
             else
-                note("path call after " caller)
+                note("path call after " caller, sideOfPath())
             next
         }
         name ~ /^Rtl/ { next }
-        name ~ /^Nt[A-Za-z]*File$/ && (what ~ /^Nt[A-Za-z]*File \(/ || what ~ /^Nt[A-Za-z]*File handle=/) {
-            note(name)
+        what ~ /^CreateFileW returning / {
+            handle = tolower(word[3])
+            sub(/^0+/, "", handle)
+            if (handle !~ /^f+$/ && pending != "")
+                sideOf[handle] = pending
+            pending = ""
+            next
         }
+        name == "NtCreateFile" && what ~ /^NtCreateFile handle=/ {
+            pending = sideOfPath()
+            note(name, pending)
+        }
+        name != "NtCreateFile" && name ~ /^Nt[A-Za-z]*File$/ && what ~ /^Nt[A-Za-z]*File handle=/ {
+            note(name, sideOfPath())
+        }
+        name ~ /^Nt[A-Za-z]*File$/ && what ~ /^Nt[A-Za-z]*File \(/ {
+            note(name, name == "NtDeviceIoControlFile" ? "root" : handleSide(what))
+        }
+        name !~ /^Nt/ && name !~ /^nt_/ && name ~ /^[A-Z]/ { pending = "" }
         { caller = name }
         END {
-            printf "%.1f", total / files
-            for (name in count)
-                printf "|%s %.2f %d", name, count[name] / files, count[name]
+            printf "%.1f|%.1f", total["root"] / files, total["package"] / files
+            for (key in count) {
+                split(key, part, "|")
+                printf "|%s %s %.2f %d", part[1], part[2], count[key] / files, count[key]
+            }
             print ""
         }' "$trace"
 }
@@ -462,7 +504,7 @@ countWindowsCalls()
     fi
     local exe="$windowsBuild/app/zqSetup.exe"
     local install="$packages/wine-install" update="$packages/wine-update"
-    local files root="$scratch/wineShare" hostLink
+    local files root="$scratch/wineShare" hostLink setupLink
     files=$(listedFiles "$install")
 
     export WINEPREFIX="${WINEPREFIX:-$top/build-win/wineprefix}" WINEDEBUG=-all \
@@ -476,32 +518,42 @@ countWindowsCalls()
     hostLink="$WINEPREFIX/dosdevices/unc/benchfarm"
     mkdir -p "$root" "$hostLink"
     ln -sfn "$root" "$hostLink/zq"
+    setupLink="$WINEPREFIX/dosdevices/unc/$wineSetupHost"
+    mkdir -p "$setupLink"
+    ln -sfn "$packages" "$setupLink/setup"
 
     # The trace goes to a file: a pipe held by the lasting wineserver would never close.
-    WINEDEBUG=+file wine "$exe" -console -zqRoot "$wineShare" -db "Z:$install" \
+    WINEDEBUG=+file wine "$exe" -console -zqRoot "$wineShare" -db "$wineSetupShare\\$(basename "$install")" \
         >"$scratch/wineInstall.log" 2>"$scratch/wineInstall.trace" || true
     expectDone "$scratch/wineInstall.log" "$install under Wine"
     startServer "$wineShare" "$root"
-    WINEDEBUG=+file wine "$exe" -console -zqRoot "$wineShare" -db "Z:$update" \
+    WINEDEBUG=+file wine "$exe" -console -zqRoot "$wineShare" -db "$wineSetupShare\\$(basename "$update")" \
         >"$scratch/wineUpdate.log" 2>"$scratch/wineUpdate.trace" || true
     stopServer
     expectDone "$scratch/wineUpdate.log" "$update under Wine"
 
-    printf 'NT file calls per listed file (Windows build under Wine on %s, %d files; WINEDEBUG=+file):\n' \
-        "$wineShare" "$files"
+    printf 'NT file calls per listed file (Windows build under Wine, root on %s, package on %s, %d files; WINEDEBUG=+file):\n' \
+        "$wineShare" "$wineSetupShare" "$files"
     for kind in Install Update; do
-        local package counts perFile goal line
+        local package counts perFile packagePerFile goal line side
         package=$([ "$kind" = Install ] && echo "$install" || echo "$update")
         counts=$(countNtCalls "$scratch/wine$kind.trace" "$files" "$(basename "$package")")
         perFile=${counts%%|*}
+        counts=${counts#*|}
+        packagePerFile=${counts%%|*}
         goal=$([ "$kind" = Install ] && echo "$ntCallsInstallGoal" || echo "$ntCallsUpdateGoal")
         line=$([ "$kind" = Install ] && echo "fresh install" || echo "update")
-        printf '  %-13s %s (goal <= %s) %s\n' "$line" "$perFile" "$goal" \
-            "$(verdict "$perFile" "$goal")"
-        printf '%s\n' "${counts#*|}" | tr '|' '\n' | awk '{ print $(NF - 1), $0 }' | sort -gr |
-            cut -d' ' -f2- | awk '{ name = $0; sub(/ [^ ]* [^ ]*$/, "", name)
-                printf "      %-34s %5.2f  (%d calls)%s\n", name, $(NF - 1), $NF,
-                    (name == "NtDeviceIoControlFile" ? ", console output, not counted" : "") }'
+        printf '  %-13s root share %s (goal <= %s) %s, package share %s (goal <= %s) %s\n' "$line" \
+            "$perFile" "$goal" "$(verdict "$perFile" "$goal")" "$packagePerFile" \
+            "$ntCallsPackageGoal" "$(verdict "$packagePerFile" "$ntCallsPackageGoal")"
+        for side in root package; do
+            printf '    %s share by call:\n' "$side"
+            printf '%s\n' "${counts#*|}" | tr '|' '\n' | awk -v side="$side" '$1 == side {
+                sub(/^[^ ]* /, ""); print $(NF - 1), $0 }' | sort -gr |
+                cut -d' ' -f2- | awk '{ name = $0; sub(/ [^ ]* [^ ]*$/, "", name)
+                    printf "      %-34s %5.2f  (%d calls)%s\n", name, $(NF - 1), $NF,
+                        (name == "NtDeviceIoControlFile" ? ", console output, not counted" : "") }'
+        done
     done
 }
 

@@ -158,13 +158,14 @@ QString replaceWithRetry(const QString &temporary, const QString &target)
     return replaceByTemporary(temporary, target);
 }
 
-// copyFileWithRetry, telling the size of the copy.
-QString copyWithRetry(const QString &source, const QString &target, int pauseMs, qint64 *copied)
+// copyFileWithRetry of a source that a listing may have told of, telling the size of the copy.
+QString copyWithRetry(const QString &source, const QString &target, int pauseMs,
+                      const ListedFile &listed, qint64 *copied)
 {
-    if (copyFile(source, target, pauseMs, copied).isEmpty())
+    if (copyFile(source, target, pauseMs, listed, copied).isEmpty())
         return QString();
     sleepMs(retryPauseMs);
-    return copyFile(source, target, pauseMs, copied);
+    return copyFile(source, target, pauseMs, listed, copied);
 }
 
 // The marker folder beside the file. Split here rather than by parentDir, which reads a path whose
@@ -380,12 +381,12 @@ private:
         if (kept) {
             m_engine.notUpdatedHtml += notUpdatedLine(entry.path);
             deleteFile(temporaryBeside(target));
-        } else if (!copyChecked(source, target, entry.crc32, straight)) {
+        } else if (!copyChecked(source, target, entry.crc32, listedSource(entry), straight)) {
             return false;
         }
         // Only once the installed file is the one wanted: a pristine copy refreshed first would
         // make an untouched file that a killed setup left old look customised to the next run.
-        if (hasPristineCopy(state) && !refreshPristineCopy(entry.path, source))
+        if (hasPristineCopy(state) && !refreshPristineCopy(entry.path, source, listedSource(entry)))
             return false;
         if (isControlScript(entry.path))
             fillRootAssignments(target, entry.path, m_paths);
@@ -452,6 +453,12 @@ private:
     }
 
     static bool hasPristineCopy(const FileState &state) { return keepsPristineCopy(state.kind); }
+
+    // What the package check's listing told of the entry's package file; none when it could not.
+    ListedFile listedSource(const zqFileEntry &entry) const
+    {
+        return m_engine.listedPackageFiles.value(entry.path);
+    }
 
     // Judged on the installed file and the pristine copy as this run found them.
     bool judgeInstalledFile(const QString &path, const QString &source, const QString &target,
@@ -547,20 +554,22 @@ private:
     // Refreshed whether the installed file was kept or not, so that the next update compares
     // against this package's version. The first one too goes beside its place first: a part of it
     // left by a kill in its place would make the untouched file look customised to every later run.
-    bool refreshPristineCopy(const QString &path, const QString &source)
+    bool refreshPristineCopy(const QString &path, const QString &source, const ListedFile &listed)
     {
         const QString twinPath = m_paths.root + pristineCopyPath(path, pristineMarker);
-        const QString reason = copyReplacing(source, twinPath);
+        const QString reason = copyReplacing(source, listed, twinPath);
         if (!reason.isEmpty())
             return fail(copyFailureText(source, twinPath, reason));
         return true;
     }
 
     // Copies beside the target first; the target is replaced only by a whole copy.
-    static QString copyReplacing(const QString &source, const QString &target)
+    static QString copyReplacing(const QString &source, const ListedFile &listed,
+                                 const QString &target)
     {
         const QString temporary = temporaryBeside(target);
-        const QString reason = copyFileWithRetry(source, temporary, copyPauseMs);
+        qint64 copied = 0;
+        const QString reason = copyWithRetry(source, temporary, copyPauseMs, listed, &copied);
         if (!reason.isEmpty())
             return reason;
         return replaceChecked(temporary, target);
@@ -649,11 +658,12 @@ private:
     // The checksum is taken before the copy takes the installed file's place, so that a corrupt
     // copy never replaces it (one written straight had no file to replace and goes again); the
     // texts name the target, which is what the user knows.
-    bool copyChecked(const QString &source, const QString &target, int expectedCrc, bool straight)
+    bool copyChecked(const QString &source, const QString &target, int expectedCrc,
+                     const ListedFile &listed, bool straight)
     {
         const QString written = straight ? target : temporaryBeside(target);
         qint64 copied = 0;
-        QString reason = copyWithRetry(source, written, copyPauseMs, &copied);
+        QString reason = copyWithRetry(source, written, copyPauseMs, listed, &copied);
         if (!reason.isEmpty())
             return fail(copyFailureText(source, target, reason));
         // The copy read back for its check is put in place through the same handle where it
@@ -720,7 +730,7 @@ QString linkOnTheWayOfCopy(zqRootBoundary::LinkCheck &links, const QString &path
 QString copyFileWithRetry(const QString &source, const QString &target, int pauseMs)
 {
     qint64 copied = 0;
-    return copyWithRetry(source, target, pauseMs, &copied);
+    return copyWithRetry(source, target, pauseMs, ListedFile(), &copied);
 }
 
 bool zqSetupConsole::copyNewFiles(const zqRunPaths &paths)

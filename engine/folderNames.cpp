@@ -34,8 +34,10 @@ bool zqFolderNames::list(const QString &folder)
     lister.open(pattern, true, false, false, false);
     while (lister.next()) {
         const QString key = lister.name().toCaseFolded();
-        m_entries.insert(key,
-                         m_entries.contains(key) ? INVALID_FILE_ATTRIBUTES : lister.attributes());
+        Found found = { lister.attributes(), { lister.size(), lister.fileTime() } };
+        if (m_entries.contains(key))
+            found.attributes = INVALID_FILE_ATTRIBUTES;
+        m_entries.insert(key, found);
     }
     m_listed = lister.endedWhole();
     if (!m_listed)
@@ -50,10 +52,18 @@ zqFolderNames::Entry zqFolderNames::entry(const QString &name) const
     const auto found = m_entries.constFind(name.toCaseFolded());
     if (found == m_entries.constEnd())
         return Entry::Absent;
-    const DWORD attributes = found.value();
+    const DWORD attributes = found.value().attributes;
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return Entry::Unknown;
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Entry::Folder : Entry::File;
+}
+
+bool zqFolderNames::listedFile(const QString &name, ListedFile *file) const
+{
+    if (entry(name) != Entry::File)
+        return false;
+    *file = m_entries.value(name.toCaseFolded()).file;
+    return true;
 }
 
 const zqFolderNames &zqFolderListings::of(const QString &folder)

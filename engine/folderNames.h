@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "shared/fileOperations.h"
 
 #include <QHash>
 #include <QString>
@@ -23,10 +24,20 @@ public:
     // would take for one.
     Entry entry(const QString &name) const;
 
+    // The size and last-write time that the listing gave a name that entry() answers as a file;
+    // false for any other name.
+    bool listedFile(const QString &name, ListedFile *file) const;
+
 private:
+    struct Found
+    {
+        DWORD attributes = INVALID_FILE_ATTRIBUTES;
+        ListedFile file;
+    };
+
     bool m_listed = false;
     // Case-folded names; INVALID_FILE_ATTRIBUTES stands for two entries of one name.
-    QHash<QString, DWORD> m_entries;
+    QHash<QString, Found> m_entries;
 };
 
 // The listings of folders, each taken once, when a name in it is first asked about.

@@ -42,9 +42,6 @@ const char *const clientEndings[] = { "/zqClient", "/zqClientconsole", "/zqClien
 const char *const serverEndings[] = { "/zqServer", "/zqServerconsole", "/zqServer.exe",
                                       "/zqServerconsole.exe" };
 
-// Package files are checksummed a block at a time: they may be far larger than memory allows.
-constexpr int checksumBlockSize = 1 << 20;
-
 QByteArray beforeFirstNul(const QByteArray &bytes)
 {
     const int nul = bytes.indexOf('\0');
@@ -151,6 +148,7 @@ void resetPackageState(zqSetupConsole &engine)
     engine.updatedSubmitPlugins.clear();
     engine.deleteList.clear();
     engine.copyList.clear();
+    engine.listedPackageFiles.clear();
     engine.macFileList.clear();
 }
 
@@ -174,22 +172,6 @@ QString packageFilePath(const zqSetupConsole &engine, const zqFileEntry &entry)
     return engine.packageFolder + QStringLiteral("files\\") + entry.path;
 }
 
-bool packageFileCrc32(QFile &file, quint32 *crc)
-{
-    QByteArray block(checksumBlockSize, Qt::Uninitialized);
-    CCrc32 sum;
-    for (;;) {
-        const qint64 count = file.read(block.data(), block.size());
-        if (count < 0)
-            return false;
-        if (count == 0)
-            break;
-        sum.update(block.constData(), count);
-    }
-    *crc = sum.value();
-    return true;
-}
-
 bool refuseMissingFile(zqSetupConsole &engine, const zqFileEntry &entry)
 {
     engine.errorText = QStringLiteral("This update misses some files, please re-download "
@@ -206,42 +188,69 @@ bool refuseUnreadableFile(zqSetupConsole &engine, const zqFileEntry &entry)
     return false;
 }
 
-// Whether the package has an entry of the path's name, as far as the listing of its folder tells.
-zqFolderNames::Entry listedEntry(zqFolderListings &listings, const QString &windowsPath)
+// What the listing of its folder tells of the package's entry of the path's name, with the size and
+// time of a file.
+zqFolderNames::Entry listedEntry(zqFolderListings &listings, const QString &windowsPath,
+                                 ListedFile *file)
 {
     const int nameAt = windowsPath.lastIndexOf(QLatin1Char('\\')) + 1;
-    return listings.of(windowsPath.left(nameAt)).entry(windowsPath.mid(nameAt));
+    const zqFolderNames &folder = listings.of(windowsPath.left(nameAt));
+    const QString name = windowsPath.mid(nameAt);
+    folder.listedFile(name, file);
+    return folder.entry(name);
 }
 
-// The package must hold every file of its list, each one intact. A file to be checksummed is
-// opened at once: only one that does not open is asked whether it is there at all. Any other
-// file is answered by the listing of its folder where that can answer, so that a folder costs
-// one look rather than each of its files.
+bool refuseBrokenFile(zqSetupConsole &engine, const zqFileEntry &entry)
+{
+    engine.errorText = QStringLiteral("Wrong CRC checksum, please re-download and/or "
+                                      "re-extract!\n\nFile broken: ") +
+                       entry.path;
+    return false;
+}
+
+// The checksum of a file that the listing told of is taken over the size it gave, which the copy
+// relies on: a file of another size is no longer the file that was listed, and a checksum over a
+// part of it is a wrong one.
+bool checkFileCrc32(zqSetupConsole &engine, const zqFileEntry &entry, const QString &windowsPath,
+                    const ListedFile &listed)
+{
+    CFixedStringW500 storage;
+    const WCHAR *name = zqFileOperations::win32Path(windowsPath, storage);
+    const HANDLE file = name ? zqFileOperations::openToRead(name) : INVALID_HANDLE_VALUE;
+    if (file == INVALID_HANDLE_VALUE) {
+        return QFileInfo::exists(hostPath(windowsPath)) ? refuseUnreadableFile(engine, entry)
+                                                        : refuseMissingFile(engine, entry);
+    }
+    quint32 crc = 0;
+    bool sizeDiffers = false;
+    const bool summed = listed.size < 0 ? openFileCrc32(file, -1, &crc)
+                                        : listedFileCrc32(file, listed.size, &crc, &sizeDiffers);
+    CloseHandle(file);
+    if (!summed && !sizeDiffers)
+        return refuseUnreadableFile(engine, entry);
+    if (sizeDiffers || static_cast<int>(crc) != entry.crc32)
+        return refuseBrokenFile(engine, entry);
+    return true;
+}
+
+// The package must hold every file of its list, each one intact. Each file is answered by the
+// listing of its folder where that can answer, so that a folder costs one look rather than each
+// of its files; the listing's size and time go with the entry to the copy, which then need not
+// ask the file again. A file to be checksummed is read up to that size. Only a file that the
+// listing cannot answer is asked whether it is there.
 bool checkPackageFile(zqSetupConsole &engine, const zqFileEntry &entry, zqFolderListings &listings)
 {
     const QString windowsPath = packageFilePath(engine, entry);
-    const QString path = hostPath(windowsPath);
-    if (entry.crc32 == 0) {
-        const zqFolderNames::Entry listed = listedEntry(listings, windowsPath);
-        if (listed != zqFolderNames::Entry::Unknown)
-            return listed != zqFolderNames::Entry::Absent || refuseMissingFile(engine, entry);
-        return QFileInfo::exists(path) || refuseMissingFile(engine, entry);
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        return QFileInfo::exists(path) ? refuseUnreadableFile(engine, entry)
-                                       : refuseMissingFile(engine, entry);
-    }
-    quint32 crc = 0;
-    if (!packageFileCrc32(file, &crc))
-        return refuseUnreadableFile(engine, entry);
-    if (static_cast<int>(crc) != entry.crc32) {
-        engine.errorText = QStringLiteral("Wrong CRC checksum, please re-download and/or "
-                                          "re-extract!\n\nFile broken: ") +
-                           entry.path;
-        return false;
-    }
-    return true;
+    ListedFile file;
+    const zqFolderNames::Entry listed = listedEntry(listings, windowsPath, &file);
+    if (listed == zqFolderNames::Entry::Absent)
+        return refuseMissingFile(engine, entry);
+    if (file.size >= 0)
+        engine.listedPackageFiles.insert(entry.path, file);
+    if (entry.crc32 != 0)
+        return checkFileCrc32(engine, entry, windowsPath, file);
+    return listed != zqFolderNames::Entry::Unknown || QFileInfo::exists(hostPath(windowsPath)) ||
+           refuseMissingFile(engine, entry);
 }
 
 // A hand-edited list could otherwise make the run copy or delete outside the root.

@@ -4,7 +4,10 @@
 
 #include "zqFileEntry.h"
 
+#include "shared/fileOperations.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -112,6 +115,9 @@ public:
     QString reportHtml;
     QString removedHtml;
     QList<zqFileEntry> copyList;
+    // The size and time of the package's files as the package check's listings gave them, by the
+    // path of their copyList entry: the copy takes them from here rather than asking each file.
+    QHash<QString, ListedFile> listedPackageFiles;
     QList<zqFileEntry> deleteList;
     QList<QByteArray> macFileList;
     QList<QPair<QString, QString>> renamedFiles;

@@ -296,6 +296,28 @@ qint64 sizeOfOpenFile(HANDLE file)
     return GetFileSizeEx(file, &size) ? size.QuadPart : -1;
 }
 
+// The CRC-32 of what the reader reads, to its end.
+bool sumOfBlocks(zqFileOperations::BlockReader &reader, quint32 *crc, QString *errorText)
+{
+    std::unique_ptr<char[]> block(new (std::nothrow) char[fileBlockSize]);
+    if (!block) {
+        setErrorText(errorText, QStringLiteral("No memory left."));
+        return false;
+    }
+    CCrc32 sum;
+    DWORD count = 0;
+    bool read = false;
+    while ((read = reader.read(block.get(), fileBlockSize, &count)) && count > 0)
+        sum.update(block.get(), static_cast<qint64>(count));
+    if (!read) {
+        setErrorText(errorText, readFailureText());
+        return false;
+    }
+    setErrorText(errorText, QString());
+    *crc = sum.value();
+    return true;
+}
+
 } // namespace
 
 bool fileCrc32(const QString &path, quint32 *crc, QString *errorText)
@@ -325,22 +347,21 @@ bool fileCrc32(const QString &path, qint64 size, quint32 *crc, QString *errorTex
 
 bool openFileCrc32(HANDLE file, qint64 size, quint32 *crc, QString *errorText)
 {
-    std::unique_ptr<char[]> block(new (std::nothrow) char[fileBlockSize]);
-    if (!block) {
-        setErrorText(errorText, QStringLiteral("No memory left."));
-        return false;
-    }
     zqFileOperations::BlockReader reader(file, size < 0 ? sizeOfOpenFile(file) : size);
-    CCrc32 sum;
-    DWORD count = 0;
-    bool read = false;
-    while ((read = reader.read(block.get(), fileBlockSize, &count)) && count > 0)
-        sum.update(block.get(), static_cast<qint64>(count));
-    if (!read) {
-        setErrorText(errorText, readFailureText());
+    return sumOfBlocks(reader, crc, errorText);
+}
+
+bool listedFileCrc32(HANDLE file, qint64 listedSize, quint32 *crc, bool *sizeDiffers)
+{
+    using zqFileOperations::BlockReader;
+    BlockReader reader(file, listedSize, BlockReader::SizeRule::AsListed);
+    quint32 sum = 0;
+    *sizeDiffers = false;
+    if (!sumOfBlocks(reader, &sum, nullptr))
         return false;
-    }
-    setErrorText(errorText, QString());
-    *crc = sum.value();
+    *sizeDiffers = reader.sizeDiffers();
+    if (*sizeDiffers)
+        return false;
+    *crc = sum;
     return true;
 }

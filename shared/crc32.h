@@ -37,6 +37,10 @@ bool fileCrc32(const QString &path, qint64 size, quint32 *crc, QString *errorTex
 // The same for a file open for reading, from the start, which stays open; a negative size is asked
 // of the file.
 bool openFileCrc32(HANDLE file, qint64 size, quint32 *crc, QString *errorText = nullptr);
+// The same for an open file whose size a listing of its folder gave (0 or more), which it must
+// still have: false with *sizeDiffers set when it holds another number of bytes, as one changed
+// since the listing does, and false with it clear when a read fails. *crc is set only on success.
+bool listedFileCrc32(HANDLE file, qint64 listedSize, quint32 *crc, bool *sizeDiffers);
 
 namespace zqCrc32 {
 

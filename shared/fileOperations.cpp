@@ -154,10 +154,9 @@ DWORD writeFailure()
 
 // 0 when every block went across, else the Windows code of the failed read or write. Each block
 // goes in one write: on a share every call is a round trip.
-DWORD copyBlocks(CopyHandles &handles, qint64 sourceSize, char *buffer, int pauseMs, bool *paused,
-                 qint64 *copied)
+DWORD copyBlocks(CopyHandles &handles, zqFileOperations::BlockReader &reader, char *buffer,
+                 int pauseMs, bool *paused, qint64 *copied)
 {
-    zqFileOperations::BlockReader reader(handles.source, sourceSize);
     int blocks = 0;
     for (;;) {
         DWORD read = 0;
@@ -317,10 +316,11 @@ bool toWholeLongPath(CFixedStringW500 &path)
     return true;
 }
 
-BlockReader::BlockReader(HANDLE file, qint64 size)
+BlockReader::BlockReader(HANDLE file, qint64 size, SizeRule rule)
     : m_file(file)
     , m_size(size)
-    , m_ended(size == 0)
+    , m_rule(size < 0 ? SizeRule::AsOpened : rule)
+    , m_ended(size == 0 && m_rule == SizeRule::AsOpened)
 {}
 
 bool BlockReader::read(char *buffer, DWORD capacity, DWORD *count)
@@ -328,12 +328,32 @@ bool BlockReader::read(char *buffer, DWORD capacity, DWORD *count)
     *count = 0;
     if (m_ended)
         return true;
-    if (!ReadFile(m_file, buffer, capacity, count, nullptr))
+    const DWORD requested = request(capacity);
+    if (!ReadFile(m_file, buffer, requested, count, nullptr))
         return false;
     m_read += *count;
-    m_ended = *count == 0 || m_read == m_size ||
-              (m_size >= 0 && m_read > m_size && *count < capacity);
+    if (m_rule == SizeRule::AsListed)
+        m_ended = endsAsListed(requested, *count);
+    else
+        m_ended = *count == 0 || m_read == m_size ||
+                  (m_size >= 0 && m_read > m_size && *count < capacity);
     return true;
+}
+
+// A listed size is reached by a read that asks one byte more than is left: its answer alone tells
+// whether the file ends there.
+DWORD BlockReader::request(DWORD capacity) const
+{
+    if (m_rule != SizeRule::AsListed)
+        return capacity;
+    const qint64 left = m_size - m_read;
+    return left < qint64(capacity) ? DWORD(left + 1) : capacity;
+}
+
+// A file past its listed size is read no further: it is not the file that was listed.
+bool BlockReader::endsAsListed(DWORD requested, DWORD count) const
+{
+    return count == 0 || m_read > m_size || (m_read == m_size && count < requested);
 }
 
 void closeHandleKeepingError(HANDLE handle)
@@ -758,6 +778,12 @@ QString copyFile(const QString &source, const QString &target, int pauseMs)
 
 QString copyFile(const QString &source, const QString &target, int pauseMs, qint64 *copied)
 {
+    return copyFile(source, target, pauseMs, ListedFile(), copied);
+}
+
+QString copyFile(const QString &source, const QString &target, int pauseMs,
+                 const ListedFile &listed, qint64 *copied)
+{
     *copied = 0;
     const Win32PathPair paths(source, target);
     if (!paths.fits())
@@ -769,9 +795,9 @@ QString copyFile(const QString &source, const QString &target, int pauseMs, qint
     handles.source = zqFileOperations::openToRead(paths.from);
     if (handles.source == INVALID_HANDLE_VALUE)
         return sourceOpenFailure(paths.from, GetLastError());
-    CTimeValue sourceTime;
-    qint64 sourceSize = 0;
-    if (!sourceTimeAndSize(handles.source, &sourceTime, &sourceSize))
+    CTimeValue sourceTime = listed.time;
+    qint64 sourceSize = listed.size;
+    if (listed.size < 0 && !sourceTimeAndSize(handles.source, &sourceTime, &sourceSize))
         return QStringLiteral("Source file does not exist.");
 
     char *buffer = copyBuffer();
@@ -784,14 +810,20 @@ QString copyFile(const QString &source, const QString &target, int pauseMs, qint
         return openError;
 
     bool paused = false;
-    DWORD failure = copyBlocks(handles, sourceSize, buffer, pauseMs, &paused, copied);
+    using zqFileOperations::BlockReader;
+    BlockReader reader(handles.source, sourceSize,
+                       listed.size < 0 ? BlockReader::SizeRule::AsOpened
+                                       : BlockReader::SizeRule::AsListed);
+    DWORD failure = copyBlocks(handles, reader, buffer, pauseMs, &paused, copied);
     handles.closeSource();
-    if (!failure)
+    const bool changed = !failure && listed.size >= 0 && reader.sizeDiffers();
+    if (!failure && !changed)
         failure = finishWrittenFile(handles, &sourceTime);
-    if (failure) {
+    if (failure || changed) {
         discardWrittenFile(handles, target);
         *copied = 0;
-        return errorTextW(static_cast<int>(failure)).toQString();
+        return changed ? QStringLiteral("Source file changed since it was listed.")
+                       : errorTextW(static_cast<int>(failure)).toQString();
     }
 
     if (pauseMs > 0 && !paused)

@@ -36,6 +36,18 @@ bool setFileTimes(const QString &path, const CTimeValue *time);
 QString copyFile(const QString &source, const QString &target, int pauseMs);
 // The same; *copied receives the size of the copy when it succeeds, else 0.
 QString copyFile(const QString &source, const QString &target, int pauseMs, qint64 *copied);
+// What a listing of its folder told of a file: its size and last-write time. A negative size is
+// none told.
+struct ListedFile
+{
+    qint64 size = -1;
+    CTimeValue time;
+};
+// The same for a source that a listing told of: the copy asks the source for neither its size nor
+// its time, gives the copy the listed time, and fails, leaving no copy, when the source holds
+// another number of bytes than listed, as one changed since does.
+QString copyFile(const QString &source, const QString &target, int pauseMs,
+                 const ListedFile &listed, qint64 *copied);
 // Writes bytes as the whole of a new file, as copyFile writes a copy: whatever has the name is
 // deleted first (a link itself, never what it leads to), and the data is stored before the close.
 // A file that could not be written whole is deleted. The error text, empty on success.
@@ -126,19 +138,34 @@ bool setHandleTimes(HANDLE file, const CTimeValue &time);
 // reading without one more read to find the end. A read that comes short before that size, or one
 // that goes on past it (a file that shrank or grew meanwhile), is followed by more until one finds
 // nothing or, past the size, comes short.
+//
+// A size that a listing gave is the size the file must have: the read that reaches it asks one byte
+// more, so that a file grown since shows it in that same read, and the reading ends there; one
+// that came short is read on until a read finds nothing. sizeDiffers() then tells whether the file
+// held another number of bytes than listed.
 class BlockReader
 {
 public:
+    enum class SizeRule { AsOpened, AsListed };
+
     // A negative size stands for an unknown one: then only a read that finds nothing ends.
-    BlockReader(HANDLE file, qint64 size);
+    BlockReader(HANDLE file, qint64 size, SizeRule rule = SizeRule::AsOpened);
 
     // Up to capacity bytes into buffer; *count is 0 at the end. False, with the last error of the
     // failed read, when a read fails.
     bool read(char *buffer, DWORD capacity, DWORD *count);
 
+    // Whether the bytes read so far are not the size given; once read() has ended, whether the
+    // file held another number of bytes.
+    bool sizeDiffers() const { return m_read != m_size; }
+
 private:
+    DWORD request(DWORD capacity) const;
+    bool endsAsListed(DWORD requested, DWORD count) const;
+
     HANDLE m_file;
     qint64 m_size;
+    SizeRule m_rule;
     qint64 m_read = 0;
     bool m_ended;
 };

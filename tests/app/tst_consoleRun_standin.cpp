@@ -292,9 +292,10 @@ void tst_consoleRun_standin::failedUpdateMovesTheProgramsBack()
                            FILE_ATTRIBUTE_NORMAL, nullptr);
         QVERIFY(held != INVALID_HANDLE_VALUE);
     }
-    // The package passed its check when the run started; a broken network copy changes it later.
+    // The package passed its check when the run started; a broken network copy changes it later,
+    // keeping its listed size (a file of another size would not be copied at all).
     const std::function<void()> breakPackage = [this] {
-        writeFileAt(m_package->filePath("bin/win64/zqServer.exe"), "server v2, broken");
+        writeFileAt(m_package->filePath("bin/win64/zqServer.exe"), "server v?");
     };
     const ProgramRun result =
             runUpdate(m_package->folder(), {},

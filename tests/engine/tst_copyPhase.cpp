@@ -212,36 +212,55 @@ void tst_copyPhase::inhouseFileWithoutPristineCopyIsKept()
                             "purpose) </li>\n"));
 }
 
-// The package file changes after the list was checked, as a broken network copy would.
+// The package file changes after the list was checked, as a broken network copy would. The copy
+// takes the size and time the check listed: a file of the same size is caught by the checksum
+// after the copy where the list gives one; a file of another size is no longer the one listed,
+// and is not copied at all.
 void tst_copyPhase::checksumAfterTheCopy_data()
 {
     QTest::addColumn<bool>("checked");
+    QTest::addColumn<QByteArray>("changed");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("entry without checksum") << false;
-    QTest::newRow("entry with checksum") << true;
+    const QString wrongChecksum = QStringLiteral("wrong checksum");
+    const QString sourceChanged = QStringLiteral("Source file changed since it was listed.");
+    QTest::newRow("entry without checksum") << false << QByteArray("toot") << QString();
+    QTest::newRow("entry with checksum") << true << QByteArray("toot") << wrongChecksum;
+    QTest::newRow("entry without checksum, of another size")
+            << false << QByteArray("changed") << sourceChanged;
+    QTest::newRow("entry with checksum, of another size")
+            << true << QByteArray("changed") << sourceChanged;
 }
 
 void tst_copyPhase::checksumAfterTheCopy()
 {
     QFETCH(bool, checked);
+    QFETCH(QByteArray, changed);
+    QFETCH(QString, reason);
     if (checked)
         m_package->copy("bin/win64/tool.exe", "tool");
     else
         m_package->copyUnchecked("bin/win64/tool.exe", "tool");
     m_package->copy("bin/win64/after.exe", "after");
     QVERIFY(readPackage());
-    QVERIFY(zqTestFixtures::writeFileAt(m_package->filePath("bin/win64/tool.exe"), "changed"));
+    QVERIFY(zqTestFixtures::writeFileAt(m_package->filePath("bin/win64/tool.exe"), changed));
 
+    const QString source = m_package->filePath("bin/win64/tool.exe");
     const QString target = inRoot("bin\\win64\\tool.exe");
-    QCOMPARE(copyPhase(), !checked);
-    QCOMPARE(m_engine->errorText,
-             checked ? QStringLiteral("Wrong CRC checksum for file\n '") + target +
-                               QStringLiteral("' !\n File is corrupt, please re-download "
-                                              "and/or reextract install package. \n Aborting!")
-                     : QString());
-    QCOMPARE(m_tree->exists("root\\bin\\win64\\after.exe"), !checked);
+    QString expected;
+    if (reason == QStringLiteral("wrong checksum")) {
+        expected = QStringLiteral("Wrong CRC checksum for file\n '") + target +
+                   QStringLiteral("' !\n File is corrupt, please re-download "
+                                  "and/or reextract install package. \n Aborting!");
+    } else if (!reason.isEmpty()) {
+        expected = QStringLiteral("Unable to copy file\n '") + source + QStringLiteral("' =>\n '") +
+                   target + QStringLiteral("' !\n") + reason + QStringLiteral(" \n Aborting!");
+    }
+    QCOMPARE(copyPhase(), reason.isEmpty());
+    QCOMPARE(m_engine->errorText, expected);
+    QCOMPARE(m_tree->exists("root\\bin\\win64\\after.exe"), reason.isEmpty());
     // A first copy that fails its check leaves nothing behind that a rerun could take for whole.
-    QCOMPARE(m_tree->exists("root\\bin\\win64\\tool.exe"), !checked);
+    QCOMPARE(m_tree->exists("root\\bin\\win64\\tool.exe"), reason.isEmpty());
     QCOMPARE(leftoverTemporaries(), QStringList());
 }
 
@@ -251,7 +270,8 @@ void tst_copyPhase::wrongChecksumEndsTheRunAndMovesTheProgramBack()
     m_package->copy("bin/win/zqClient.exe", "new client");
     QVERIFY(readPackage());
     m_engine->isUpdate = false;
-    QVERIFY(zqTestFixtures::writeFileAt(m_package->filePath("bin/win/zqClient.exe"), "broken"));
+    // Of the listed size: a file of another size would not be copied at all.
+    QVERIFY(zqTestFixtures::writeFileAt(m_package->filePath("bin/win/zqClient.exe"), "broken cli"));
 
     QStringList log;
     QVERIFY(!loggedStep(
@@ -306,9 +326,12 @@ void tst_copyPhase::scriptWithoutEmptyAssignmentIsNotRewritten()
 {
     const QByteArray script = "set \"ZQ_ROOT=\\\\other\\zq\\\"\r\n";
     m_package->copy("win__zqControl.bat", script);
-    QVERIFY(readPackage());
+    QVERIFY(m_package->write());
     const QDateTime packageTime(QDate(2020, 5, 17), QTime(10, 30, 0), Qt::UTC);
     QVERIFY(m_tree->setModified("package\\files\\win__zqControl.bat", packageTime));
+    // The check takes the time that the copy gives the file: the package is read as it lies.
+    m_engine->packageFolder = m_package->folder();
+    QVERIFY(m_engine->readPackageList("zqSetup.exe"));
 
     QVERIFY(copyPhase());
     QCOMPARE(rootContents("win__zqControl.bat"), script);

@@ -134,6 +134,7 @@ private slots:
     void brokenFileGivesTheChecksumText();
     void unreadableFileGivesTheReadText();
     void fileAbove2GiBIsVerifiedInBlocks();
+    void filesCarryTheirListedSizeAndTime();
     void macList_data();
     void macList();
     void missingMacListStopsTheRead();
@@ -495,6 +496,34 @@ void tst_packageList::fileAbove2GiBIsVerifiedInBlocks()
     QVERIFY(!readList(package));
     QCOMPARE(m_engine->errorText, brokenFileText(QStringLiteral("small.txt")));
     QCOMPARE(m_engine->copyList.size(), 2);
+}
+
+// The copy takes each file's size and time from the check's listing rather than asking the file.
+void tst_packageList::filesCarryTheirListedSizeAndTime()
+{
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.copy("bin/checked.dll", "checked")
+            .copyUnchecked("bin/plain.txt", "plain text")
+            .essentials();
+    QVERIFY(package.write());
+    const QDateTime time(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    for (const char *name : { "bin/checked.dll", "bin/plain.txt" }) {
+        QFile file(hostPath(package.filePath(name)));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    m_engine->packageFolder = package.folder();
+    QVERIFY2(m_engine->readPackageList("zqSetup.exe"), qPrintable(m_engine->errorText));
+
+    QCOMPARE(pathsOf(m_engine->copyList),
+             QStringList({ "bin\\checked.dll", "bin\\plain.txt", "readme.txt" }));
+    const qint64 sizes[] = { 7, 10, 6 };
+    for (int i = 0; i < 3; ++i) {
+        const ListedFile listed = m_engine->listedPackageFiles.value(m_engine->copyList.at(i).path);
+        QCOMPARE(listed.size, sizes[i]);
+        if (i < 2)
+            QCOMPARE(listed.time.seconds, time.toSecsSinceEpoch());
+    }
 }
 
 void tst_packageList::macList_data()

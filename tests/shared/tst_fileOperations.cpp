@@ -102,6 +102,8 @@ private slots:
     void copyOntoFolderIsRefused();
     void readerStopsAtTheEnd_data();
     void readerStopsAtTheEnd();
+    void copyOfListedSource_data();
+    void copyOfListedSource();
 
     void longPathsReachTheFiles();
     void cutPathsAreRefused_data();
@@ -570,21 +572,33 @@ void tst_fileOperations::copyOntoFolderIsRefused()
 void tst_fileOperations::readerStopsAtTheEnd_data()
 {
     QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("listed");
     QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("differs");
 
     // Ten bytes in blocks of four, read with the size the file had or had not when it was opened.
-    QTest::newRow("the size it has") << qint64(10) << QByteArray("0123456789");
-    QTest::newRow("unknown size") << qint64(-1) << QByteArray("0123456789");
-    QTest::newRow("shrunk since") << qint64(12) << QByteArray("0123456789");
-    QTest::newRow("grown since") << qint64(6) << QByteArray("0123456789");
+    QTest::newRow("the size it has") << qint64(10) << false << QByteArray("0123456789") << false;
+    QTest::newRow("unknown size") << qint64(-1) << false << QByteArray("0123456789") << true;
+    QTest::newRow("shrunk since") << qint64(12) << false << QByteArray("0123456789") << true;
+    QTest::newRow("grown since") << qint64(6) << false << QByteArray("0123456789") << true;
     // Where the size ends a full block, that block is the end: no read goes on to find out more.
-    QTest::newRow("grown since from two whole blocks") << qint64(8) << QByteArray("01234567");
-    QTest::newRow("empty when opened") << qint64(0) << QByteArray();
+    QTest::newRow("grown since from two whole blocks")
+            << qint64(8) << false << QByteArray("01234567") << false;
+    QTest::newRow("empty when opened") << qint64(0) << false << QByteArray() << false;
+    // With the size a listing gave, which the file must still have; the read that reaches it asks
+    // one byte more, also where the size ends a whole block.
+    QTest::newRow("the listed size") << qint64(10) << true << QByteArray("0123456789") << false;
+    QTest::newRow("shrunk since listed") << qint64(12) << true << QByteArray("0123456789") << true;
+    QTest::newRow("grown since listed") << qint64(6) << true << QByteArray("0123456") << true;
+    QTest::newRow("grown since listed from two whole blocks")
+            << qint64(8) << true << QByteArray("012345678") << true;
+    QTest::newRow("grown since listed empty") << qint64(0) << true << QByteArray("0") << true;
 }
 
 void tst_fileOperations::readerStopsAtTheEnd()
 {
     QFETCH(qint64, size);
+    QFETCH(bool, listed);
     QFETCH(QByteArray, expected);
     QVERIFY(m_tree->makeFile("data.bin", "0123456789"));
     CFixedStringW500 storage;
@@ -592,7 +606,9 @@ void tst_fileOperations::readerStopsAtTheEnd()
             zqFileOperations::win32Path(m_tree->path("data.bin"), storage));
     QVERIFY(file != INVALID_HANDLE_VALUE);
 
-    zqFileOperations::BlockReader reader(file, size);
+    using zqFileOperations::BlockReader;
+    BlockReader reader(file, size,
+                       listed ? BlockReader::SizeRule::AsListed : BlockReader::SizeRule::AsOpened);
     QByteArray read;
     char block[4];
     DWORD count = 0;
@@ -602,6 +618,49 @@ void tst_fileOperations::readerStopsAtTheEnd()
     CloseHandle(file);
     QVERIFY(readable);
     QCOMPARE(read, expected);
+    QTEST(reader.sizeDiffers(), "differs");
+}
+
+void tst_fileOperations::copyOfListedSource_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<qint64>("listedSize");
+    QTest::addColumn<QString>("expected");
+
+    const QString changed = QStringLiteral("Source file changed since it was listed.");
+    QTest::newRow("as listed") << QByteArray("0123456789") << qint64(10) << QString();
+    QTest::newRow("empty as listed") << QByteArray() << qint64(0) << QString();
+    QTest::newRow("shorter than listed") << QByteArray("0123456789") << qint64(12) << changed;
+    QTest::newRow("longer than listed") << QByteArray("0123456789") << qint64(9) << changed;
+    QTest::newRow("grown from empty") << QByteArray("0") << qint64(0) << changed;
+    QTest::newRow("longer than a listed whole block")
+            << patternBytes(mebibyte + 1) << mebibyte << changed;
+}
+
+// A copy of a source that a listing told of takes its size and time from the listing; a source
+// that holds another number of bytes has changed since, and leaves no copy.
+void tst_fileOperations::copyOfListedSource()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(qint64, listedSize);
+    QFETCH(QString, expected);
+    QVERIFY(m_tree->makeFile("source.bin", contents));
+    QVERIFY(m_tree->setModified("source.bin", utc(2021, 3, 4, 5, 6, 7)));
+    ListedFile listed;
+    listed.size = listedSize;
+    listed.time.seconds = utc(2022, 5, 6, 7, 8, 9).toSecsSinceEpoch();
+
+    qint64 copied = -1;
+    QCOMPARE(copyFile(m_tree->path("source.bin"), m_tree->path("copy.bin"), 0, listed, &copied),
+             expected);
+    if (!expected.isEmpty()) {
+        QCOMPARE(copied, qint64(0));
+        QCOMPARE(m_tree->entries(), QStringList({ "source.bin" }));
+        return;
+    }
+    QCOMPARE(copied, qint64(contents.size()));
+    QCOMPARE(m_tree->contents("copy.bin"), contents);
+    QCOMPARE(modified(m_tree->path("copy.bin")), utc(2022, 5, 6, 7, 8, 9));
 }
 
 // From 240 characters on the paths take the long form; a path beyond MAX_PATH reaches its file
