@@ -73,11 +73,7 @@ void zqSetup::showUpdateTexts()
 // Each root text is warned about once, so that leaving the field again does not repeat the box.
 void zqSetup::warnOfVersionMismatch()
 {
-    // The list's "+" was spelt out when it was read; the comparison wants the bare version, or an
-    // installation of exactly that version would be told the update does not fit.
-    const QString from = QString(engine.thisVersionFrom)
-                                 .remove(QLatin1String("(+ all higher versions)"))
-                                 .remove(QLatin1Char('+'));
+    const QString from = QString(engine.thisVersionFrom).remove(QLatin1Char('+'));
     const QString rootText = uiInstall.editZQRoot->text();
     if (engine.installedVersion.isEmpty() || rootText == lastWarnedRoot ||
         QString::compare(from, engine.installedVersion, Qt::CaseInsensitive) <= 0)

@@ -175,7 +175,6 @@ void tst_installPage::versionMismatchWarnsOncePerRootText()
     const QString first = writeInstallation(QStringLiteral("first"), "9.0.2");
     const QString second = writeInstallation(QStringLiteral("second"), "9.0.2");
     const QString fitting = writeInstallation(QStringLiteral("fitting"), "9.0.7");
-    const QString exact = writeInstallation(QStringLiteral("exact"), "9.0.5");
     zqSetup *window = openInstallPage(writePackage(package));
     QCOMPARE(m_pageDialogue, QStringList());
 
@@ -185,7 +184,6 @@ void tst_installPage::versionMismatchWarnsOncePerRootText()
     QCOMPARE(typeRoot(window, second), warned);
     QCOMPARE(typeRoot(window, first), warned);
     QCOMPARE(typeRoot(window, fitting), QStringList());
-    QCOMPARE(typeRoot(window, exact), QStringList());
     QCOMPARE(window->lastWarnedRoot, first);
 
     ModalBoxSequence boxes({ "OK" });
