@@ -109,12 +109,13 @@ bool keepsPristineCopy(const FileKind &kind)
 // A link in the root may lead anywhere on the farm: a file that is one, or lies behind one, is not
 // the installation's to write, and neither is a pristine copy behind one. Empty when no link is on
 // the way.
-QString linkOnCopyWay(zqRootBoundary::LinkCheck &links, const QString &path, const FileKind &kind)
+QString linkOnCopyWay(zqRootBoundary::LinkCheck &links, zqRootBoundary::LinkCheck &twinLinks,
+                      const QString &path, const FileKind &kind)
 {
     const QString link = links.linkOnTheWay(path);
     if (!link.isEmpty() || !keepsPristineCopy(kind))
         return link;
-    return links.linkOnTheWay(pristineCopyPath(path, pristineMarker));
+    return twinLinks.linkOnTheWay(pristineCopyPath(path, pristineMarker));
 }
 
 bool isInhouse(const QString &path)
@@ -711,10 +712,10 @@ QString temporaryBeside(const QString &target)
     return target + temporaryEnding;
 }
 
-QString linkOnTheWayOfCopy(zqRootBoundary::LinkCheck &links, const QString &path,
-                           bool reinstallMode)
+QString linkOnTheWayOfCopy(zqRootBoundary::LinkCheck &links, zqRootBoundary::LinkCheck &twinLinks,
+                           const QString &path, bool reinstallMode)
 {
-    return linkOnCopyWay(links, path, kindOf(path, reinstallMode));
+    return linkOnCopyWay(links, twinLinks, path, kindOf(path, reinstallMode));
 }
 
 QString copyFileWithRetry(const QString &source, const QString &target, int pauseMs)

@@ -14,9 +14,11 @@ class LinkCheck;
 // file itself.
 QString pristineCopyPath(const QString &path, const QString &marker);
 // The first link (relative to the root) on the way to the file that the copy phase writes for the
-// root-relative path, or to that file's pristine copy; empty when there is none.
-QString linkOnTheWayOfCopy(zqRootBoundary::LinkCheck &links, const QString &path,
-                           bool reinstallMode);
+// root-relative path, or to that file's pristine copy; empty when there is none. The pristine
+// copy is asked through twinLinks: it lies in another folder, and one check would let go of the
+// file's way and take it again for every file.
+QString linkOnTheWayOfCopy(zqRootBoundary::LinkCheck &links, zqRootBoundary::LinkCheck &twinLinks,
+                           const QString &path, bool reinstallMode);
 // The error text of the second attempt when the first fails; empty on success.
 QString copyFileWithRetry(const QString &source, const QString &target, int pauseMs);
 // The name under which a new version of target is written beside it before it takes target's

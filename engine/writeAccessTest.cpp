@@ -58,10 +58,11 @@ bool zqSetupConsole::testCopyTargetsInsideRoot(const zqRunPaths &paths)
 {
     // The test only reads: a folder seen missing stays missing while it runs.
     zqRootBoundary::LinkCheck links(paths.root, zqRootBoundary::FolderChanges::none);
+    zqRootBoundary::LinkCheck twinLinks(paths.root, zqRootBoundary::FolderChanges::none);
     for (const zqFileEntry &entry : qAsConst(copyList)) {
         if (entry.isFolder)
             continue;
-        const QString link = linkOnTheWayOfCopy(links, entry.path, reinstallMode);
+        const QString link = linkOnTheWayOfCopy(links, twinLinks, entry.path, reinstallMode);
         if (!link.isEmpty()) {
             errorText = linkRefusalText(paths.root, entry.path, link);
             return false;
