@@ -727,9 +727,11 @@ QString CopyTargetCheck::linkOnTheWayTo(const QString &path, zqRootBoundary::Lin
         const QString link = links.holdWay(folder, &whole);
         if (!link.isEmpty())
             return link;
-        if (whole && m_listings.of(links.root() + folder).entry(name) !=
-                             zqFolderNames::Entry::Unknown)
-            return QString();
+        if (whole) {
+            const zqFolderNames &listing = m_listings.of(links.root() + folder);
+            if (listing.entry(name) != zqFolderNames::Entry::Unknown)
+                return QString();
+        }
     }
     // The walk asks no folder again that it holds or saw missing.
     return links.linkOnTheWay(path);
