@@ -89,15 +89,13 @@ void CDirectoryListerPrivate::startListing(const QString &path)
     const QChar wildcard = QLatin1Char('*');
     folder = toWindowsSeparators(path);
     searchPattern = folder;
-    // A path that ends with a separator names a folder, which Windows never takes for a file: it
-    // is listed without a look of its own at the path.
     if (searchPattern.endsWith(QStringLiteral("\\*"))) {
         folderPrefix = searchPattern.left(searchPattern.size() - 1);
+    } else if (lastNameHasWildcard(searchPattern) || fileExists(searchPattern)) {
+        folderPrefix = parentDir(searchPattern);
     } else if (searchPattern.endsWith(backslash)) {
         folderPrefix = searchPattern;
         searchPattern.append(wildcard);
-    } else if (lastNameHasWildcard(searchPattern) || fileExists(searchPattern)) {
-        folderPrefix = parentDir(searchPattern);
     } else {
         searchPattern.append(backslash);
         folderPrefix = searchPattern;
