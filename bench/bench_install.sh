@@ -378,13 +378,17 @@ countSystemCalls()
 
 # ---- NT file calls of the Windows build on a UNC share ----
 
-# Counts the NT file calls in a WINEDEBUG=+file trace, per listed file, and prints the total
+# Counts the NT file calls in a WINEDEBUG=+file,+relay trace, per listed file, and prints the total
 # and a breakdown by call. Which trace lines are one NT call each (Wine 8):
 # - "NtXxxFile handle=..." or "NtXxxFile (...": the entry line of an ntdll file function that
 #   traces itself (NtCreateFile, which NtOpenFile, CreateFileW, CreateDirectoryW, DeleteFileW and
 #   FindFirstFileW go through; NtReadFile, NtWriteFile, NtQueryInformationFile,
-#   NtSetInformationFile, NtQueryDirectoryFile, NtFsControlFile, NtFlushBuffersFile, ...). Their
-#   result lines ("NtReadFile = ...", "NtQueryDirectoryFile => ...") are no calls.
+#   NtSetInformationFile, NtQueryDirectoryFile, NtFsControlFile, ...). Their result lines
+#   ("NtReadFile = ...", "NtQueryDirectoryFile => ...") are no calls.
+# - "Call ntdll.NtFlushBuffersFile(": a flush (FlushFileBuffers), which traces nothing under +file;
+#   the relay channel shows it, kept to that one function by the prefix's RelayInclude (set by
+#   relayFlushesOnly); only files written into the root are flushed, so it is the root's. Its "Ret"
+#   line is no call.
 # - "nt_to_unix_file_name_no_root": the look-up of one NT path. It belongs to the call before it
 #   when that is NtCreateFile or NtSetInformationFile (a rename's new name); otherwise it is a call
 #   that does not trace itself: NtQueryAttributesFile after GetFileAttributesW,
@@ -431,6 +435,10 @@ countNtCalls()
                 next
             begun = 1
             thread = tid
+        }
+        tid == thread && index(field[2], "Call ntdll.NtFlushBuffersFile(") == 1 {
+            note("NtFlushBuffersFile", "root")
+            next
         }
         tid != thread || field[2] != "trace" || field[3] != "file" { next }
         {
@@ -483,6 +491,14 @@ countNtCalls()
         }' "$trace"
 }
 
+# The relay channel traces every call between Windows modules; the prefix's RelayInclude keeps it
+# to the flush, which +file leaves out. It matters only while +relay is on.
+relayFlushesOnly()
+{
+    wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ \
+        /d ntdll.NtFlushBuffersFile /f >/dev/null 2>&1
+}
+
 windowsBuildSkipped()
 {
     echo "NT file calls per listed file: skipped: $1"
@@ -515,6 +531,10 @@ countWindowsCalls()
     fi
     # Kept up for the two runs, and gone a minute after the last program of the prefix ends.
     wineserver -p60 2>/dev/null || true
+    if ! relayFlushesOnly; then
+        windowsBuildSkipped "the prefix $WINEPREFIX took no RelayInclude for the flushes"
+        return
+    fi
     hostLink="$WINEPREFIX/dosdevices/unc/benchfarm"
     mkdir -p "$root" "$hostLink"
     ln -sfn "$root" "$hostLink/zq"
@@ -523,16 +543,16 @@ countWindowsCalls()
     ln -sfn "$packages" "$setupLink/setup"
 
     # The trace goes to a file: a pipe held by the lasting wineserver would never close.
-    WINEDEBUG=+file wine "$exe" -console -zqRoot "$wineShare" -db "$wineSetupShare\\$(basename "$install")" \
+    WINEDEBUG=+file,+relay wine "$exe" -console -zqRoot "$wineShare" -db "$wineSetupShare\\$(basename "$install")" \
         >"$scratch/wineInstall.log" 2>"$scratch/wineInstall.trace" || true
     expectDone "$scratch/wineInstall.log" "$install under Wine"
     startServer "$wineShare" "$root"
-    WINEDEBUG=+file wine "$exe" -console -zqRoot "$wineShare" -db "$wineSetupShare\\$(basename "$update")" \
+    WINEDEBUG=+file,+relay wine "$exe" -console -zqRoot "$wineShare" -db "$wineSetupShare\\$(basename "$update")" \
         >"$scratch/wineUpdate.log" 2>"$scratch/wineUpdate.trace" || true
     stopServer
     expectDone "$scratch/wineUpdate.log" "$update under Wine"
 
-    printf 'NT file calls per listed file (Windows build under Wine, root on %s, package on %s, %d files; WINEDEBUG=+file):\n' \
+    printf 'NT file calls per listed file (Windows build under Wine, root on %s, package on %s, %d files; WINEDEBUG=+file,+relay):\n' \
         "$wineShare" "$wineSetupShare" "$files"
     for kind in Install Update; do
         local package counts perFile packagePerFile goal line side

@@ -106,17 +106,6 @@ bool keepsPristineCopy(const FileKind &kind)
     return kind.customisable && !kind.helpPage;
 }
 
-// A link in the root may lead anywhere on the farm: a file that is one, or lies behind one, is not
-// the installation's to write, and neither is a pristine copy behind one. Empty when no link is on
-// the way.
-QString linkOnCopyWay(zqRootBoundary::LinkCheck &links, const QString &path, const FileKind &kind)
-{
-    const QString link = links.linkOnTheWay(path);
-    if (!link.isEmpty() || !keepsPristineCopy(kind))
-        return link;
-    return links.linkOnTheWay(pristineCopyPath(path, pristineMarker));
-}
-
 bool isInhouse(const QString &path)
 {
     return containsNoCase(path, "_inhouse");
@@ -403,7 +392,8 @@ private:
                     QStringLiteral(" Aborting!"));
     }
 
-    // The way linkOnCopyWay checks, keeping what the looks found of the file and its pristine copy.
+    // The way CopyTargetCheck checks, keeping what the looks found of the file and its pristine
+    // copy.
     QString lookAtTheWay(const QString &path, FileState *state)
     {
         const Look installed = lookAt(path, m_links);
@@ -721,10 +711,40 @@ QString temporaryBeside(const QString &target)
     return target + temporaryEnding;
 }
 
-QString linkOnTheWayOfCopy(zqRootBoundary::LinkCheck &links, const QString &path,
-                           bool reinstallMode)
+// The check only reads: a folder seen missing stays missing while it runs.
+CopyTargetCheck::CopyTargetCheck(const QString &root)
+    : m_links(root, zqRootBoundary::FolderChanges::none)
+    , m_twinLinks(root, zqRootBoundary::FolderChanges::none)
+{}
+
+// A link in the root may lead anywhere on the farm: a file that is one, or lies behind one, is not
+// the installation's to write, and neither is a pristine copy behind one.
+QString CopyTargetCheck::linkOnTheWay(const QString &path, bool reinstallMode)
 {
-    return linkOnCopyWay(links, path, kindOf(path, reinstallMode));
+    const QString link = linkOnTheWayTo(path, m_links);
+    if (!link.isEmpty() || !keepsPristineCopy(kindOf(path, reinstallMode)))
+        return link;
+    return linkOnTheWayTo(pristineCopyPath(path, pristineMarker), m_twinLinks);
+}
+
+QString CopyTargetCheck::linkOnTheWayTo(const QString &path, zqRootBoundary::LinkCheck &links)
+{
+    QStringList parts = toWindowsSeparators(path).split(separator, Qt::SkipEmptyParts);
+    const QString name = parts.isEmpty() ? QString() : parts.takeLast();
+    if (!parts.isEmpty() && !zqRootBoundary::climbsUp(name)) {
+        const QString folder = parts.join(separator);
+        bool whole = false;
+        const QString link = links.holdWay(folder, &whole);
+        if (!link.isEmpty())
+            return link;
+        if (whole) {
+            const zqFolderNames &listing = m_listings.of(links.root() + folder);
+            if (listing.entry(name) != zqFolderNames::Entry::Unknown)
+                return QString();
+        }
+    }
+    // The walk asks no folder again that it holds or saw missing.
+    return links.linkOnTheWay(path);
 }
 
 QString copyFileWithRetry(const QString &source, const QString &target, int pauseMs)

@@ -2,21 +2,36 @@
 // links that keep the copy from a file, and the copy that tries once more after a pause.
 #pragma once
 
-#include <QString>
+#include "folderNames.h"
+#include "rootBoundary.h"
 
-namespace zqRootBoundary {
-class LinkCheck;
-}
+#include <QString>
 
 // The root-relative path of the pristine copy of a root-relative path. Pure text work. The result
 // never equals path: where the folder rules find no place to put the marker folder, it goes
 // beside the file (parent + marker + '\' + name), so that a pristine copy is never the installed
 // file itself.
 QString pristineCopyPath(const QString &path, const QString &marker);
-// The first link (relative to the root) on the way to the file that the copy phase writes for the
-// root-relative path, or to that file's pristine copy; empty when there is none.
-QString linkOnTheWayOfCopy(zqRootBoundary::LinkCheck &links, const QString &path,
-                           bool reinstallMode);
+// The look at every file the copy phase will write, before the run changes anything. The files
+// and their pristine copies, which lie in other folders, have a way each held, and a file in a
+// held folder is answered by one listing of the folder where the listing tells it alike: a link
+// shows there as a reparse point, which a look of its own then examines.
+class CopyTargetCheck
+{
+public:
+    explicit CopyTargetCheck(const QString &root);
+
+    // The first link (relative to the root) on the way to the file that the copy phase writes for
+    // the root-relative path, or to that file's pristine copy; empty when there is none.
+    QString linkOnTheWay(const QString &path, bool reinstallMode);
+
+private:
+    QString linkOnTheWayTo(const QString &path, zqRootBoundary::LinkCheck &links);
+
+    zqRootBoundary::LinkCheck m_links;
+    zqRootBoundary::LinkCheck m_twinLinks;
+    zqFolderListings m_listings;
+};
 // The error text of the second attempt when the first fails; empty on success.
 QString copyFileWithRetry(const QString &source, const QString &target, int pauseMs);
 // The name under which a new version of target is written beside it before it takes target's

@@ -56,12 +56,11 @@ bool isFolderLink(const QString &link, const QString &dummy)
 // written through: every file of the list must be one that the copy phase writes.
 bool zqSetupConsole::testCopyTargetsInsideRoot(const zqRunPaths &paths)
 {
-    // The test only reads: a folder seen missing stays missing while it runs.
-    zqRootBoundary::LinkCheck links(paths.root, zqRootBoundary::FolderChanges::none);
+    CopyTargetCheck check(paths.root);
     for (const zqFileEntry &entry : qAsConst(copyList)) {
         if (entry.isFolder)
             continue;
-        const QString link = linkOnTheWayOfCopy(links, entry.path, reinstallMode);
+        const QString link = check.linkOnTheWay(entry.path, reinstallMode);
         if (!link.isEmpty()) {
             errorText = linkRefusalText(paths.root, entry.path, link);
             return false;

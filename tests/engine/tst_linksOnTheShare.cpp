@@ -131,6 +131,11 @@ void tst_linksOnTheShare::linkOnTheWayOfAListedFileEndsTheRunUntouched_data()
     QTest::newRow("listed file, a link to a folder")
             << "help\\manual.pdf"
             << "manual" << QStringList({ "help\\manual.pdf" }) << "help\\manual.pdf";
+    // The first file's look lists the folder; the link among its entries is looked at on its own.
+    QTest::newRow("second listed file of a folder, a link to a folder")
+            << "help\\manual.pdf"
+            << "manual" << QStringList({ "help\\index.pdf", "help\\manual.pdf" })
+            << "help\\manual.pdf";
     QTest::newRow("folder of pristine copies")
             << "render_apps\\_config\\zq_original"
             << "originals" << QStringList({ "render_apps\\_config\\a.cfg" })
