@@ -208,9 +208,10 @@ bool refuseBrokenFile(zqSetupConsole &engine, const zqFileEntry &entry)
     return false;
 }
 
-// The checksum of a file that the listing told of is taken over the size it gave, which the copy
-// relies on: a file of another size is no longer the file that was listed, and a checksum over a
-// part of it is a wrong one.
+// The checksum of a file that the listing told of is taken over the size it gave. A folder's
+// listing may tell an old size (a client's cache of the listing, a file of several names): a file
+// found of another size is read again whole as it is, and the copy then asks it for its size and
+// time instead of taking the listing's.
 bool checkFileCrc32(zqSetupConsole &engine, const zqFileEntry &entry, const QString &windowsPath,
                     const ListedFile &listed)
 {
@@ -226,9 +227,13 @@ bool checkFileCrc32(zqSetupConsole &engine, const zqFileEntry &entry, const QStr
     const bool summed = listed.size < 0 ? openFileCrc32(file, -1, &crc)
                                         : listedFileCrc32(file, listed.size, &crc, &sizeDiffers);
     CloseHandle(file);
-    if (!summed && !sizeDiffers)
+    if (sizeDiffers) {
+        engine.listedPackageFiles.remove(entry.path);
+        return checkFileCrc32(engine, entry, windowsPath, ListedFile());
+    }
+    if (!summed)
         return refuseUnreadableFile(engine, entry);
-    if (sizeDiffers || static_cast<int>(crc) != entry.crc32)
+    if (static_cast<int>(crc) != entry.crc32)
         return refuseBrokenFile(engine, entry);
     return true;
 }

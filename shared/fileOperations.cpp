@@ -816,14 +816,17 @@ QString copyFile(const QString &source, const QString &target, int pauseMs,
                                        : BlockReader::SizeRule::AsListed);
     DWORD failure = copyBlocks(handles, reader, buffer, pauseMs, &paused, copied);
     handles.closeSource();
+    // A listing may tell an old size: a source of another size is copied again as it is, with its
+    // own size and time, as one that no listing told of.
     const bool changed = !failure && listed.size >= 0 && reader.sizeDiffers();
     if (!failure && !changed)
         failure = finishWrittenFile(handles, &sourceTime);
     if (failure || changed) {
         discardWrittenFile(handles, target);
         *copied = 0;
-        return changed ? QStringLiteral("Source file changed since it was listed.")
-                       : errorTextW(static_cast<int>(failure)).toQString();
+        if (changed)
+            return copyFile(source, target, pauseMs, ListedFile(), copied);
+        return errorTextW(static_cast<int>(failure)).toQString();
     }
 
     if (pauseMs > 0 && !paused)

@@ -44,8 +44,8 @@ struct ListedFile
     CTimeValue time;
 };
 // The same for a source that a listing told of: the copy asks the source for neither its size nor
-// its time, gives the copy the listed time, and fails, leaving no copy, when the source holds
-// another number of bytes than listed, as one changed since does.
+// its time and gives the copy the listed time. A listing may tell an old size: a source that holds
+// another number of bytes is copied again as it is, with its own size and time.
 QString copyFile(const QString &source, const QString &target, int pauseMs,
                  const ListedFile &listed, qint64 *copied);
 // Writes bytes as the whole of a new file, as copyFile writes a copy: whatever has the name is

@@ -213,9 +213,8 @@ void tst_copyPhase::inhouseFileWithoutPristineCopyIsKept()
 }
 
 // The package file changes after the list was checked, as a broken network copy would. The copy
-// takes the size and time the check listed: a file of the same size is caught by the checksum
-// after the copy where the list gives one; a file of another size is no longer the one listed,
-// and is not copied at all.
+// takes the size and time the check listed; a file of another size is copied as it is (a listing
+// may tell an old size). Either is caught by the checksum after the copy where the list gives one.
 void tst_copyPhase::checksumAfterTheCopy_data()
 {
     QTest::addColumn<bool>("checked");
@@ -223,13 +222,12 @@ void tst_copyPhase::checksumAfterTheCopy_data()
     QTest::addColumn<QString>("reason");
 
     const QString wrongChecksum = QStringLiteral("wrong checksum");
-    const QString sourceChanged = QStringLiteral("Source file changed since it was listed.");
     QTest::newRow("entry without checksum") << false << QByteArray("toot") << QString();
     QTest::newRow("entry with checksum") << true << QByteArray("toot") << wrongChecksum;
     QTest::newRow("entry without checksum, of another size")
-            << false << QByteArray("changed") << sourceChanged;
+            << false << QByteArray("changed") << QString();
     QTest::newRow("entry with checksum, of another size")
-            << true << QByteArray("changed") << sourceChanged;
+            << true << QByteArray("changed") << wrongChecksum;
 }
 
 void tst_copyPhase::checksumAfterTheCopy()

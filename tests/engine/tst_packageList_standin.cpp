@@ -23,8 +23,8 @@ class tst_packageList_standin : public QObject
 private slots:
     void cleanup();
 
-    void fileOfAnotherSizeThanListedIsRefused_data();
-    void fileOfAnotherSizeThanListedIsRefused();
+    void fileOfAnotherSizeThanListed_data();
+    void fileOfAnotherSizeThanListed();
 };
 
 void tst_packageList_standin::cleanup()
@@ -32,19 +32,27 @@ void tst_packageList_standin::cleanup()
     zqFaults::clear();
 }
 
-void tst_packageList_standin::fileOfAnotherSizeThanListedIsRefused_data()
+void tst_packageList_standin::fileOfAnotherSizeThanListed_data()
 {
     QTest::addColumn<QByteArray>("listed");
+    QTest::addColumn<QByteArray>("rewritten");
+    QTest::addColumn<bool>("intact");
 
-    // Rewritten to the bytes the list's checksum stands for, the file is no longer the one that
-    // was listed: the copy would take it at the listed size.
-    QTest::newRow("grown since") << QByteArray("inta");
-    QTest::newRow("shrunk since") << QByteArray("intact, and more");
+    // A listing may tell an old size: the file is then judged whole as it is, and the copy asks it
+    // for its size rather than taking the listing's.
+    QTest::newRow("grown since, intact") << QByteArray("inta") << QByteArray("intact") << true;
+    QTest::newRow("shrunk since, intact")
+            << QByteArray("intact, and more") << QByteArray("intact") << true;
+    QTest::newRow("grown since, broken") << QByteArray("inta") << QByteArray("intacT") << false;
+    QTest::newRow("shrunk since, broken")
+            << QByteArray("intact, and more") << QByteArray("inTact") << false;
 }
 
-void tst_packageList_standin::fileOfAnotherSizeThanListedIsRefused()
+void tst_packageList_standin::fileOfAnotherSizeThanListed()
 {
     QFETCH(QByteArray, listed);
+    QFETCH(QByteArray, rewritten);
+    QFETCH(bool, intact);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString folder = toWindowsSeparators(dir.path());
@@ -59,20 +67,25 @@ void tst_packageList_standin::fileOfAnotherSizeThanListedIsRefused()
             .line("Update=1");
     QVERIFY(package.write());
     const QString path = package.filePath("bin/a.dll");
-    bool rewritten = false;
+    bool rewrote = false;
     zqFaults::pauseBefore("FindFirstFileExW", package.filePath("doc").toStdU16String(), [&] {
         QFile file(hostPath(path));
-        rewritten = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                    file.write("intact") == 6 && file.flush();
+        rewrote = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                  file.write(rewritten) == rewritten.size() && file.flush();
     });
 
     zqSetupConsole engine;
     engine.packageFolder = package.folder();
-    QVERIFY(!engine.readPackageList("zqSetup.exe"));
-    QVERIFY(rewritten);
-    QCOMPARE(engine.errorText,
-             QStringLiteral("Wrong CRC checksum, please re-download and/or re-extract!\n\n"
-                            "File broken: bin\\a.dll"));
+    QCOMPARE(engine.readPackageList("zqSetup.exe"), intact);
+    QVERIFY(rewrote);
+    if (!intact) {
+        QCOMPARE(engine.errorText,
+                 QStringLiteral("Wrong CRC checksum, please re-download and/or re-extract!\n\n"
+                                "File broken: bin\\a.dll"));
+        return;
+    }
+    QVERIFY(!engine.listedPackageFiles.contains(QStringLiteral("bin\\a.dll")));
+    QVERIFY(engine.listedPackageFiles.contains(QStringLiteral("bin\\first.txt")));
 }
 
 QTEST_GUILESS_MAIN(tst_packageList_standin)

@@ -625,25 +625,24 @@ void tst_fileOperations::copyOfListedSource_data()
 {
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<qint64>("listedSize");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("asListed");
 
-    const QString changed = QStringLiteral("Source file changed since it was listed.");
-    QTest::newRow("as listed") << QByteArray("0123456789") << qint64(10) << QString();
-    QTest::newRow("empty as listed") << QByteArray() << qint64(0) << QString();
-    QTest::newRow("shorter than listed") << QByteArray("0123456789") << qint64(12) << changed;
-    QTest::newRow("longer than listed") << QByteArray("0123456789") << qint64(9) << changed;
-    QTest::newRow("grown from empty") << QByteArray("0") << qint64(0) << changed;
+    QTest::newRow("as listed") << QByteArray("0123456789") << qint64(10) << true;
+    QTest::newRow("empty as listed") << QByteArray() << qint64(0) << true;
+    QTest::newRow("shorter than listed") << QByteArray("0123456789") << qint64(12) << false;
+    QTest::newRow("longer than listed") << QByteArray("0123456789") << qint64(9) << false;
+    QTest::newRow("grown from empty") << QByteArray("0") << qint64(0) << false;
     QTest::newRow("longer than a listed whole block")
-            << patternBytes(mebibyte + 1) << mebibyte << changed;
+            << patternBytes(mebibyte + 1) << mebibyte << false;
 }
 
-// A copy of a source that a listing told of takes its size and time from the listing; a source
-// that holds another number of bytes has changed since, and leaves no copy.
+// A copy of a source that a listing told of takes its size and time from the listing. A listing
+// may tell an old size: a source of another size is copied whole as it is, with its own time.
 void tst_fileOperations::copyOfListedSource()
 {
     QFETCH(QByteArray, contents);
     QFETCH(qint64, listedSize);
-    QFETCH(QString, expected);
+    QFETCH(bool, asListed);
     QVERIFY(m_tree->makeFile("source.bin", contents));
     QVERIFY(m_tree->setModified("source.bin", utc(2021, 3, 4, 5, 6, 7)));
     ListedFile listed;
@@ -652,15 +651,12 @@ void tst_fileOperations::copyOfListedSource()
 
     qint64 copied = -1;
     QCOMPARE(copyFile(m_tree->path("source.bin"), m_tree->path("copy.bin"), 0, listed, &copied),
-             expected);
-    if (!expected.isEmpty()) {
-        QCOMPARE(copied, qint64(0));
-        QCOMPARE(m_tree->entries(), QStringList({ "source.bin" }));
-        return;
-    }
+             QString());
     QCOMPARE(copied, qint64(contents.size()));
     QCOMPARE(m_tree->contents("copy.bin"), contents);
-    QCOMPARE(modified(m_tree->path("copy.bin")), utc(2022, 5, 6, 7, 8, 9));
+    QCOMPARE(modified(m_tree->path("copy.bin")),
+             asListed ? utc(2022, 5, 6, 7, 8, 9) : utc(2021, 3, 4, 5, 6, 7));
+    QCOMPARE(m_tree->entries(), QStringList({ "copy.bin", "source.bin" }));
 }
 
 // From 240 characters on the paths take the long form; a path beyond MAX_PATH reaches its file
