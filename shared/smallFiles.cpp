@@ -65,15 +65,15 @@ bool writeAndStore(HANDLE file, const QByteArray &bytes)
 bool readToEnd(HANDLE file, QByteArray *bytes)
 {
     QByteArray block(static_cast<int>(readBlockSize), Qt::Uninitialized);
-    for (;;) {
-        DWORD read = 0;
-        if (!ReadFile(file, block.data(), readBlockSize, &read, nullptr))
-            return false;
+    zqFileOperations::BlockReader reader(file, -1);
+    DWORD read = 0;
+    while (reader.read(block.data(), readBlockSize, &read)) {
         if (read == 0)
             return true;
         if (bytes)
             bytes->append(block.constData(), static_cast<int>(read));
     }
+    return false;
 }
 
 } // namespace
