@@ -73,7 +73,11 @@ void zqSetup::showUpdateTexts()
 // Each root text is warned about once, so that leaving the field again does not repeat the box.
 void zqSetup::warnOfVersionMismatch()
 {
-    const QString from = QString(engine.thisVersionFrom).remove(QLatin1Char('+'));
+    // The list's '+' was spelt out when it was read: compared with that text, an installation of
+    // exactly the base version would be told that the update does not fit.
+    const QString from = QString(engine.thisVersionFrom)
+                                 .remove(QLatin1String("(+ all higher versions)"))
+                                 .remove(QLatin1Char('+'));
     const QString rootText = uiInstall.editZQRoot->text();
     if (engine.installedVersion.isEmpty() || rootText == lastWarnedRoot ||
         QString::compare(from, engine.installedVersion, Qt::CaseInsensitive) <= 0)

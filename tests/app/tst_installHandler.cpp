@@ -166,8 +166,8 @@ void tst_installHandler::examplesInstalledUpdatedAndReinstalled()
     window = openInstallPage(examplePackage("package-update"), root);
     QCOMPARE(window->uiInstall.buttonInstall->text(), QStringLiteral("Update Vantoq"));
     QCOMPARE(window->engine.installedVersion, QStringLiteral("10.1.03"));
-    // "10.1.03+" becomes "10.1.03(+ all higher versions)", which compares greater than 10.1.03.
-    QCOMPARE(m_pageDialogue, QStringList{ "Warning:OK" });
+    // The update from "10.1.03+" fits the installed 10.1.03: no warning.
+    QCOMPARE(m_pageDialogue, QStringList());
     {
         ModalBoxSequence boxes({ "OK" });
         window->uiInstall.buttonInstall->click();

@@ -24,6 +24,8 @@ private slots:
     void versionTexts_data();
     void versionTexts();
     void versionMismatchWarnsOncePerRootText();
+    void versionMismatchComparesTheBareFromVersion_data();
+    void versionMismatchComparesTheBareFromVersion();
     void reinstallButton_data();
     void reinstallButton();
     void browseTakesTheChosenFolder();
@@ -199,6 +201,30 @@ void tst_installPage::versionMismatchWarnsOncePerRootText()
                                second +
                                QStringLiteral(").\n\nThis update does not seem to fit for your "
                                               "installed ZQ version."));
+}
+
+void tst_installPage::versionMismatchComparesTheBareFromVersion_data()
+{
+    QTest::addColumn<QByteArray>("installed");
+    QTest::addColumn<bool>("warned");
+
+    QTest::newRow("exactly the base") << QByteArray("10.1.03") << false;
+    QTest::newRow("older than the base") << QByteArray("10.1.02") << true;
+    QTest::newRow("newer than the base") << QByteArray("10.1.04") << false;
+}
+
+// The list spells the '+' out as "(+ all higher versions)": the update fits its base itself.
+void tst_installPage::versionMismatchComparesTheBareFromVersion()
+{
+    QFETCH(QByteArray, installed);
+    QFETCH(bool, warned);
+    PackageBuilder package(path(QStringLiteral("package")));
+    package.essentials(true).line("thisVersion=10.2.00").line("thisVersionFrom=10.1.03+");
+    const QString installation = writeInstallation(QStringLiteral("farm"), installed);
+    zqSetup *window = openInstallPage(writePackage(package));
+    QCOMPARE(window->engine.thisVersionFrom, QStringLiteral("10.1.03(+ all higher versions)"));
+
+    QCOMPARE(typeRoot(window, installation), warned ? QStringList{ "Warning:OK" } : QStringList());
 }
 
 void tst_installPage::reinstallButton_data()
