@@ -123,6 +123,22 @@ bool renameToFreeName(const QString &path, const QString &stamp, QString *newPat
     return false;
 }
 
+// Moves renamed back to name; empty when it went, else why not. Nothing is deleted first.
+QString moveBackRefusal(zqRootBoundary::LinkCheck &links, const QString &renamed,
+                        const QString &name)
+{
+    const QString &root = links.root();
+    if (!name.startsWith(root))
+        return QStringLiteral("The file lies outside the root folder '%1'.").arg(root);
+    const QString relative = name.mid(root.size());
+    const QString link = links.linkOnTheWay(relative);
+    if (!link.isEmpty())
+        return zqRootBoundary::linkOnTheWayText(root, relative, link).trimmed();
+    if (replaceFile(renamed, name))
+        return QString();
+    return errorTextW(static_cast<int>(GetLastError())).toQString();
+}
+
 } // namespace
 
 bool zqSetupConsole::keepsItsName(const QString &path)
@@ -197,12 +213,17 @@ void zqSetupConsole::recordRename(const QString &before, const QString &after)
     renamedFiles.append(qMakePair(before, after));
 }
 
+// The renamed file takes its name back in one step, over the new file, which nothing deletes
+// first: a move back that fails leaves the new program under the name rather than none, and says
+// so. Every rename of a run lies below its root, and a move back goes nowhere through a link,
+// the name itself included, since a link may lead anywhere on the farm.
 bool zqSetupConsole::revertRenames(const bool &revert)
 {
     deleteClientRestartInfo(false);
     if (!revert)
         return false;
 
+    zqRootBoundary::LinkCheck links(runPaths().root, zqRootBoundary::FolderChanges::none);
     const int count = renamedFiles.size();
     for (int i = 0; i < count; ++i) {
         if (i % 25 == 24)
@@ -211,14 +232,28 @@ bool zqSetupConsole::revertRenames(const bool &revert)
         const QString &after = renamedFiles.at(i).second;
         if (!fileExistsW(CFixedStringW500(after)))
             continue;
-        deleteFile(before);
-        if (!moveFile(after, before)) {
-            const QString reason = errorTextW(-1).toQString();
-            log(QStringLiteral("Error renaming %1 to %2: %3").arg(after, before, reason), false,
-                true);
-        }
+        const QString reason = moveBackRefusal(links, after, before);
+        if (reason.isEmpty())
+            continue;
+        const QString failure =
+                QStringLiteral("Error renaming %1 to %2: %3").arg(after, before, reason);
+        log(failure, false, true);
+        noteRevertFailure(failure);
     }
+    // A folder found replaced when it was let go was no hold: the moves there may have gone
+    // anywhere.
+    links.release();
+    if (!links.replacedFolder().isEmpty())
+        noteRevertFailure(zqRootBoundary::replacedFolderText(links.root(), links.replacedFolder()));
     return false;
+}
+
+// After the reason the run ended for, so that the front end shows both.
+void zqSetupConsole::noteRevertFailure(const QString &text)
+{
+    if (!errorText.isEmpty())
+        errorText += QLatin1Char('\n');
+    errorText += text;
 }
 
 bool zqSetupConsole::renameFolderFiles(QString folder)

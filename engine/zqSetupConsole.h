@@ -70,6 +70,8 @@ private:
     void moveUnlistedFiles(zqRootBoundary::LinkCheck &links, const QString &relativeFolder);
     // Lets the folders go that a pass holds, before a question hands the share to the user.
     void releaseHeldWays();
+    // Adds what a revert could not do to errorText.
+    void noteRevertFailure(const QString &text);
     bool renameExecutables(const zqRunPaths &paths);
     bool prepareReinstall(const zqRunPaths &paths);
     // False, with errorText, when a program folder was found replaced by a link meanwhile, or a

@@ -286,8 +286,10 @@ void tst_executableRenames::runningClientIsRenamedButNotDeleted()
 void tst_executableRenames::revertInRecordedOrder()
 {
     // Two renames of one name: reverted first to last, the later one ends under the old name.
+    // As the run names them: below the root in its full form.
+    m_engine->root = m_tree->fullRoot() + QLatin1Char('\\');
     QVERIFY(m_tree->makeFile("bin/win64/zqClient.exe", "first"));
-    const QString client = path("bin\\win64\\zqClient.exe");
+    const QString client = m_engine->root + QStringLiteral("bin\\win64\\zqClient.exe");
     QVERIFY(m_engine->renameSingleExeFile(client, QStringLiteral("0101_000000"), false));
     QVERIFY(m_tree->makeFile("bin/win64/zqClient.exe", "second"));
     QVERIFY(m_engine->renameSingleExeFile(client, QStringLiteral("0101_000001"), false));

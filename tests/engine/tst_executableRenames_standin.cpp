@@ -7,9 +7,10 @@
 #include "shared/CTimeValue.h"
 #include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
+#include "shared/paths.h"
 #include "support/engineLog.h"
-#include "support/savedVariable.h"
 #include "support/fileTree.h"
+#include "support/savedVariable.h"
 
 #include <QtTest>
 
@@ -47,7 +48,7 @@ private slots:
     void consoleAnswersAbort();
     void retryRenamesWithTheSameStamp();
     void fileGoneBeforeItsRenameCountsAsRenamed();
-    void revertGoesOnAfterAFailedMove();
+    void failedMoveBackLeavesTheNewProgram();
     void folderRenameStopsAtFirstFailure();
     void shareNamedLikeARenamedFile();
     void linkedFoldersAreNotWalked();
@@ -160,27 +161,40 @@ void tst_executableRenames_standin::fileGoneBeforeItsRenameCountsAsRenamed()
     QVERIFY(m_engine->renamedFiles.isEmpty());
 }
 
-void tst_executableRenames_standin::revertGoesOnAfterAFailedMove()
+// The copy has put new programs under the old names when the run ends. A move back that fails
+// leaves the new program under its name, says which two files it concerns, and the revert goes on;
+// nothing is deleted before a move back, so no name is left without a program.
+void tst_executableRenames_standin::failedMoveBackLeavesTheNewProgram()
 {
+    // As the run names them: below the root in its full form.
+    m_engine->root = m_tree->fullRoot() + QLatin1Char('\\');
     for (const char *name : { "a.exe", "b.exe", "c.exe" }) {
         QVERIFY(m_tree->makeFile(QStringLiteral("bin/") + name, name));
-        QVERIFY(m_engine->renameSingleExeFile(path(QStringLiteral("bin\\") + name), QString(),
-                                              false));
+        QVERIFY(m_engine->renameSingleExeFile(m_engine->root + QStringLiteral("bin\\") + name,
+                                              QString(), false));
+        QVERIFY(m_tree->makeFile(QStringLiteral("bin/") + name, QByteArray("new ") + name));
     }
     const QPair<QString, QString> failing = m_engine->renamedFiles.at(1);
-    zqFaults::failCall("MoveFileW", u"b.exe", ERROR_SHARING_VIOLATION);
+    // Whichever call moves the file back fails, once.
+    zqFaults::failCall("MoveFileExW", u"b.exe", ERROR_SHARING_VIOLATION, 1);
+    zqFaults::failCall("MoveFileW", u"b.exe", ERROR_SHARING_VIOLATION, 1);
 
     QStringList log;
     QVERIFY(!loggedStep(
             m_engine, [&] { return m_engine->revertRenames(true); }, &log));
 
-    QCOMPARE(log, QStringList(QStringLiteral("Error renaming %1 to %2: %3")
-                                      .arg(failing.second, failing.first,
-                                           errorTextW(ERROR_SHARING_VIOLATION).toQString())));
+    const QString failure = QStringLiteral("Error renaming %1 to %2: %3")
+                                    .arg(failing.second, failing.first,
+                                         errorTextW(ERROR_SHARING_VIOLATION).toQString());
     QCOMPARE(m_tree->contents("bin/a.exe"), QByteArray("a.exe"));
+    QCOMPARE(m_tree->contents("bin/b.exe"), QByteArray("new b.exe"));
     QCOMPARE(m_tree->contents("bin/c.exe"), QByteArray("c.exe"));
-    QVERIFY(!m_tree->exists("bin/b.exe"));
+    QCOMPARE(log, QStringList(failure));
+    QCOMPARE(m_engine->errorText, failure);
     QVERIFY(fileExists(failing.second));
+    QCOMPARE(m_tree->entries(),
+             QStringList({ "bin/", "bin/a.exe", "bin/b.exe",
+                           "bin/" + fileNameOfPath(failing.second), "bin/c.exe" }));
 }
 
 void tst_executableRenames_standin::folderRenameStopsAtFirstFailure()

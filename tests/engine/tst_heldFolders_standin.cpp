@@ -243,8 +243,11 @@ void tst_heldFolders_standin::swapBehindTheStandinsBackFailsTheRun()
 
     QVERIFY(swappedByHost);
     QVERIFY(!passed);
-    QCOMPARE(root.engine.errorText, zqRootBoundary::linkOnTheWayText(runRoot, swapped, swapped) +
-                                            QStringLiteral(" Aborting!"));
+    // The programs renamed behind the swapped folder are not moved back through the link: the
+    // revert names them after the reason.
+    const QString reason = zqRootBoundary::linkOnTheWayText(runRoot, swapped, swapped) +
+                           QStringLiteral(" Aborting!");
+    QVERIFY2(root.engine.errorText.startsWith(reason), qPrintable(root.engine.errorText));
     QVERIFY(!log.contains(QStringLiteral("Installation Done.")));
 }
 

@@ -5,6 +5,8 @@
 #include "engine/zqSetupConsole.h"
 #include "shared/CDirectoryLister.h"
 #include "shared/CTimeValue.h"
+#include "shared/paths.h"
+#include "shared/systemLookups.h"
 #include "support/engineLog.h"
 #include "support/linksOutOfRoot.h"
 #include "support/testShare.h"
@@ -43,6 +45,7 @@ private slots:
     void linksInUpdateBackupGoWithoutWhatTheyLeadTo();
     void bundleLinksAreNeverFollowed();
     void reportNameThatIsALinkIsPassedOver();
+    void revertMovesNothingBackThroughALink();
 
 private:
     zqRunPaths paths() const;
@@ -252,6 +255,37 @@ void tst_linksOnTheShare::reportNameThatIsALinkIsPassedOver()
     QVERIFY(m_root->tree.contents(base + QStringLiteral("_2.htm")).startsWith("<!DOCTYPE html>"));
     QCOMPARE(m_root->outside.snapshot(), outsideBefore);
     QVERIFY(m_root->isLink(base + QStringLiteral(".htm")));
+}
+
+// The program folder was replaced by a link while the run worked: a renamed file found through it
+// is not the root's, and neither is the name it would take back. Nothing moves there.
+void tst_linksOnTheShare::revertMovesNothingBackThroughALink()
+{
+    QVERIFY(m_root->tree.makeFile(QStringLiteral("bin/win64/zqClient.exe"), "client"));
+    m_root->engine.root = m_root->tree.root() + QLatin1Char('\\');
+    const QString client = m_root->tree.path(QStringLiteral("bin\\win64\\zqClient.exe"));
+    QVERIFY(m_root->engine.renameSingleExeFile(client, QString(), false));
+    QCOMPARE(m_root->engine.renamedFiles.size(), 1);
+    const QString renamedName = fileNameOfPath(m_root->engine.renamedFiles.at(0).second);
+    QVERIFY(m_root->outside.makeFile(QStringLiteral("programs/") + renamedName, "planted"));
+    QVERIFY(QDir().rename(hostPath(m_root->tree.path(QStringLiteral("bin\\win64"))),
+                          hostPath(m_root->tree.path(QStringLiteral("bin\\win64_moved")))));
+    QVERIFY(makeLink(QStringLiteral("bin/win64"), QStringLiteral("programs")));
+    const QStringList outsideBefore = m_root->outside.snapshot();
+
+    QStringList log;
+    loggedStep(
+            &m_root->engine, [&] { m_root->engine.revertRenames(true); }, &log);
+
+    QCOMPARE(m_root->outside.snapshot(), outsideBefore);
+    const QString runRoot = fullPathName(m_root->engine.root);
+    QCOMPARE(log, QStringList(QStringLiteral("Error renaming %1 to %2: ")
+                                      .arg(m_root->engine.renamedFiles.at(0).second, client) +
+                              QStringLiteral("The file '%1' cannot be written: '%2' is a link in "
+                                             "the root folder, and a link may lead anywhere on "
+                                             "the farm.")
+                                      .arg(client, runRoot + QStringLiteral("bin\\win64"))));
+    QVERIFY(m_root->tree.exists(QStringLiteral("bin/win64_moved/") + renamedName));
 }
 
 QTEST_GUILESS_MAIN(tst_linksOnTheShare)
