@@ -50,8 +50,10 @@ bool zqSetupConsole::init(const char *programPath)
 {
     errorText.clear();
     notUpdatedHtml.clear();
-    if (packageFolder.isEmpty())
+    if (packageFolder.isEmpty()) {
         packageFolder = startFolder(programPath);
+        packageFolderIsProgramFolder = true;
+    }
     packageFolder = fullPathName(toWindowsSeparators(packageFolder));
     if (!packageFolder.endsWith(QLatin1Char('\\')))
         packageFolder += QLatin1Char('\\');

@@ -476,6 +476,13 @@ bool zqSetupConsole::readPackageList(const char *programPath)
     const QString firstPath = packageFolder + QStringLiteral("zqs.dat");
     QString path = firstPath;
     if (!fileExists(path)) {
+        // A folder the user named holds the package or none: a mistyped "-db" must not install
+        // whatever package lies above the program.
+        if (!packageFolderIsProgramFolder) {
+            errorText = QStringLiteral("Unable to find config file zqs.dat!\n") + firstPath +
+                        QStringLiteral(".\n\nInstallation aborted!");
+            return false;
+        }
         packageFolder = folderThreeLevelsUp(programPath);
         path = packageFolder + QStringLiteral("zqs.dat");
         if (!fileExists(path)) {

@@ -242,6 +242,7 @@ bool zqSetupConsole::run()
     // A second run must not report the moves of the first.
     removedHtml.clear();
     const zqRunPaths paths = runPaths();
+    log(QStringLiteral("Package list: ") + packageFolder + QStringLiteral("zqs.dat"), false, true);
 
     if (!testCopyTargetsInsideRoot(paths) || !testServerFilesInsideRoot(paths) ||
         !testWriteAccess(paths.root)) {

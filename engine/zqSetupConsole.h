@@ -140,6 +140,9 @@ public:
     QString clientRestartInfoPath;
 
 private:
+    // Set by init when no package folder was given: only then may the list be looked for above
+    // the program. A later init keeps it, as it keeps the folder found.
+    bool packageFolderIsProgramFolder = false;
     // The folders that the renaming passes hold while they work in them; null between passes.
     zqRootBoundary::LinkCheck *heldWays = nullptr;
 

@@ -6,6 +6,7 @@
 #include "engine/enginePauses.h"
 #include "engine/zqSetupConsole.h"
 #include "shared/paths.h"
+#include "shared/systemLookups.h"
 #include "support/consoleRun.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
@@ -240,7 +241,9 @@ void tst_consoleRun::exampleUpdate()
     QVERIFY(result.finished);
     QVERIFY2(result.out.endsWith(runDone()), result.out.constData());
     QCOMPARE(result.exitCode, 0);
-    QVERIFY(result.out.startsWith("Informing ZQ to shutdown service zqClients"));
+    QVERIFY(result.out.startsWith(
+            "Package list: " + (fullPathName(update) + "zqs.dat\n").toLatin1() +
+            "Informing ZQ to shutdown service zqClients"));
     QCOMPARE(m_server->shutdownRequests(), 1);
     QCOMPARE(m_server->restartRequests().size(), 1);
     const QStringList kept = { "render_apps\\_config\\E01__Maya.cfg", "win__zqControl.bat",

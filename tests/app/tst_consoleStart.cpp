@@ -22,14 +22,6 @@ const QByteArray insideText =
         "This setup application cannot be placed inside the ZQ root folder! Please copy the setup "
         "folder into any other folder.\n";
 
-// The folder three levels above the program's folder, where the engine looks for a package that
-// its "-db" folder does not hold.
-QString fallbackPackageFolder()
-{
-    const QString folder = QDir::cleanPath(QFileInfo(program).absolutePath() + "/../../..");
-    return withFinalBackslash(toWindowsSeparators(folder));
-}
-
 } // namespace
 
 class tst_consoleStart : public QObject
@@ -141,8 +133,7 @@ void tst_consoleStart::missingPackage()
     QVERIFY(result.finished);
     QVERIFY(isMinusOne(result.exitCode));
     const QString expected = "ERROR:\nUnable to find config file zqs.dat!\n" +
-                             fullPathName(packageFolder) + "zqs.dat.\n" + fallbackPackageFolder() +
-                             "zqs.dat.\n\nInstallation aborted!\n";
+                             fullPathName(packageFolder) + "zqs.dat.\n\nInstallation aborted!\n";
     QCOMPARE(result.out, expected.toLatin1());
 }
 

@@ -166,7 +166,11 @@ void tst_consoleStart_standin::updateOfTheInstallationThatZqRootNames()
     const ProgramRun result = runConsole({}, "\\\\farm\\zq");
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 0);
-    QVERIFY(result.out.startsWith("Informing ZQ to shutdown service zqClients"));
+    // The list that the run takes its files from comes first.
+    const QList<QByteArray> lines = result.out.split('\n');
+    QVERIFY(lines.value(0).startsWith("Package list: "));
+    QVERIFY(lines.value(0).endsWith("\\package\\zqs.dat"));
+    QVERIFY(lines.value(1).startsWith("Informing ZQ to shutdown service zqClients"));
     QVERIFY(result.out.endsWith(runDone));
     QCOMPARE(m_tree->contents("share/bin/win/zqClient.exe"), QByteArray("client"));
     QCOMPARE(m_tree->contents("share/jobs/scene.ma"), QByteArray("scene"));

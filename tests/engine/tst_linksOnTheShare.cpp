@@ -189,7 +189,7 @@ void tst_linksOnTheShare::linkOnTheWayOfAListedFileEndsTheRunUntouched()
                             "file that holds what it leads to, or remove it, and start the setup "
                             "again.\n")
                      .arg(runRoot + namedFile, runRoot + link));
-    QCOMPARE(log, QStringList());
+    QCOMPARE(log, QStringList(QStringLiteral("Package list: zqs.dat")));
     QCOMPARE(m_root->outside.snapshot(), outsideBefore);
     QCOMPARE(m_root->tree.snapshot(), rootBefore);
     QVERIFY(m_root->engine.notUpdatedHtml.isEmpty());

@@ -7,6 +7,7 @@
 #include "shared/errorTexts.h"
 #include "shared/hostPaths.h"
 #include "shared/paths.h"
+#include "shared/systemLookups.h"
 #include "support/packageBuilder.h"
 
 #include <QTemporaryDir>
@@ -139,6 +140,7 @@ private slots:
     void macList();
     void missingMacListStopsTheRead();
     void listFoundThreeLevelsAboveTheProgram();
+    void givenFolderWithoutListIsRefused();
     void listFoundNowhere();
     void readingAgainStartsAfresh();
     void unsafePathsAreRefused_data();
@@ -567,23 +569,41 @@ void tst_packageList::missingMacListStopsTheRead()
     QCOMPARE(m_engine->copyList.size(), 1);
 }
 
+// Without a folder given, the program's own folder is the first place, then the folder three
+// levels above it.
 void tst_packageList::listFoundThreeLevelsAboveTheProgram()
 {
     PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
     package.line("Update=0").copy("bin/win/zqSetup.exe", "setup").line("thisVersion=9.2");
     QVERIFY(package.write());
     const ProgramFolderOverride program(package.folder() + QStringLiteral("files\\bin\\win\\"));
-    m_engine->packageFolder = m_folder + QStringLiteral("\\elsewhere\\");
-    QVERIFY2(m_engine->readPackageList("zqSetup.exe"), qPrintable(m_engine->errorText));
+    QVERIFY2(m_engine->init("zqSetup.exe"), qPrintable(m_engine->errorText));
     QCOMPARE(m_engine->packageFolder, package.folder());
     QCOMPARE(m_engine->thisVersion, QStringLiteral("9.2"));
 }
 
+// A folder given as "-db" is the only place: a package above the program is another one.
+void tst_packageList::givenFolderWithoutListIsRefused()
+{
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.line("Update=1").copy("bin/win/zqSetup.exe", "setup").line("thisVersion=9.2");
+    QVERIFY(package.write());
+    const ProgramFolderOverride program(package.folder() + QStringLiteral("files\\bin\\win\\"));
+    const QString given = fullPathName(m_folder + QStringLiteral("\\mistyped\\"));
+    m_engine->packageFolder = given;
+
+    QVERIFY(!m_engine->init("zqSetup.exe"));
+    QCOMPARE(m_engine->errorText, QStringLiteral("Unable to find config file zqs.dat!\n") + given +
+                                          QStringLiteral("zqs.dat.\n\nInstallation aborted!"));
+    QCOMPARE(m_engine->packageFolder, given);
+    QVERIFY(m_engine->copyList.isEmpty());
+    QVERIFY(m_engine->thisVersion.isEmpty());
+}
+
 void tst_packageList::listFoundNowhere()
 {
-    const QString first = m_folder + QStringLiteral("\\elsewhere\\");
-    m_engine->packageFolder = first;
-    QVERIFY(!m_engine->readPackageList("zqSetup.exe"));
+    const QString first = fullPathName(m_folder + QStringLiteral("\\program\\a\\b\\c\\"));
+    QVERIFY(!m_engine->init("zqSetup.exe"));
     const QString second = m_folder + QStringLiteral("\\program\\");
     QCOMPARE(m_engine->errorText, QStringLiteral("Unable to find config file zqs.dat!\n") + first +
                                           QStringLiteral("zqs.dat.\n") + second +

@@ -168,7 +168,8 @@ void tst_serverCommands_standin::linkOfTheExchangeEndsTheRunUntouched()
                             "file that holds what it leads to, or remove it, and start the setup "
                             "again.\n")
                      .arg(runRoot() + namedFile, runRoot() + link));
-    QCOMPARE(log, QStringList());
+    QCOMPARE(log, QStringList(QStringLiteral("Package list: ") + m_root->engine.packageFolder +
+                              QStringLiteral("zqs.dat")));
     QCOMPARE(snapshot(m_root->outside), outsideBefore);
     QCOMPARE(snapshot(m_root->tree), rootBefore);
     QCOMPARE(m_server->shutdownRequests(), 0);
