@@ -106,6 +106,12 @@ bool keepsPristineCopy(const FileKind &kind)
     return kind.customisable && !kind.helpPage;
 }
 
+// A file of this kind is kept when it was changed.
+bool keepsChangedFile(const FileKind &kind)
+{
+    return kind.customisable || kind.helpPage;
+}
+
 bool isInhouse(const QString &path)
 {
     return containsNoCase(path, "_inhouse");
@@ -587,8 +593,7 @@ private:
 
     static bool isKept(const FileState &state)
     {
-        return (state.kind.customisable || state.kind.helpPage) && !state.unchanged &&
-               state.installedFileFound;
+        return keepsChangedFile(state.kind) && !state.unchanged && state.installedFileFound;
     }
 
     // Neither the file nor a new version of it that a killed run left beside it, which a copy
@@ -693,6 +698,13 @@ private:
 };
 
 } // namespace
+
+bool isProtectedEntry(const QString &path, zqListedFor list, bool reinstallMode)
+{
+    if (list == zqListedFor::Delete)
+        return isInhouse(path);
+    return keepsChangedFile(kindOf(path, reinstallMode));
+}
 
 QString pristineCopyPath(const QString &path, const QString &marker)
 {

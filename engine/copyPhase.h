@@ -12,6 +12,15 @@
 // beside the file (parent + marker + '\' + name), so that a pristine copy is never the installed
 // file itself.
 QString pristineCopyPath(const QString &path, const QString &marker);
+
+// The lists a package names its entries in.
+enum class zqListedFor { Copy, Delete };
+
+// Whether a listed file is the administrator's to keep: the copy phase keeps a customisable file,
+// or the help page, that was changed, and the removal spares an in-house file. Every phase that
+// might move such a file out of the way leaves it where the copy phase and the removal find it.
+bool isProtectedEntry(const QString &path, zqListedFor list, bool reinstallMode);
+
 // The look at every file the copy phase will write, before the run changes anything. The files
 // and their pristine copies, which lie in other folders, have a way each held, and a file in a
 // held folder is answered by one listing of the folder where the listing tells it alike: a link

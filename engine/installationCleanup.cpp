@@ -217,7 +217,7 @@ bool zqSetupConsole::removeListedEntries(const zqRunPaths &paths)
         ++handled;
         if (handled % 10 == 9)
             log(progressLine("     %1/%2 Remove %3", total - i, total, entry.path), true, false);
-        if (entry.path.contains(QLatin1String("_inhouse"), Qt::CaseInsensitive))
+        if (isProtectedEntry(entry.path, zqListedFor::Delete, reinstallMode))
             continue;
         zqRootBoundary::PathPart file;
         if (!links.leadsOutsideRoot(entry.path, &file) && !file.isMissing()) {

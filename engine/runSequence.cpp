@@ -1,5 +1,6 @@
 #include "zqSetupConsole.h"
 
+#include "copyPhase.h"
 #include "enginePauses.h"
 #include "folderNames.h"
 #include "rootBoundary.h"
@@ -60,6 +61,7 @@ bool isProgramPath(const QString &path)
 // How one pass over a list treats its entries.
 struct RenamePass
 {
+    zqListedFor list = zqListedFor::Copy;
     bool backwards = false;
     bool counted = false;
     int progressEvery = 0; // a progress line when count % progressEvery == progressEvery - 1
@@ -158,7 +160,10 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
                 continue;
             if (pass.counted && ++count % pass.progressEvery == pass.progressEvery - 1)
                 progress(count);
+            // Renamed away, a file the administrator keeps would look absent to the copy phase,
+            // which would write the package's version in its place, or to the removal.
             if (entry.isFolder || isScript(entry.path) || !isProgramPath(entry.path) ||
+                isProtectedEntry(entry.path, pass.list, reinstallMode) ||
                 settled.contains(entry.path)) {
                 continue;
             }
@@ -168,11 +173,11 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
         return true;
     };
     const auto runPasses = [&] {
-        runPass(deleteList, { true, false, 0, false });
-        if (!runPass(copyList, { false, false, 0, true }))
+        runPass(deleteList, { zqListedFor::Delete, true, false, 0, false });
+        if (!runPass(copyList, { zqListedFor::Copy, false, false, 0, true }))
             return false;
-        runPass(deleteList, { true, true, 25, false });
-        return runPass(copyList, { false, true, 50, true });
+        runPass(deleteList, { zqListedFor::Delete, true, true, 25, false });
+        return runPass(copyList, { zqListedFor::Copy, false, true, 50, true });
     };
     heldWays = &links;
     const bool renamed = runPasses();

@@ -1,9 +1,16 @@
-// The order of the run's steps and its renaming passes, seen through the log.
+// The order of the run's steps and its renaming passes, seen through the log, and the files that
+// the renaming leaves to the copy, in a root on the share.
+#include "engine/enginePauses.h"
 #include "engine/zqSetupConsole.h"
+#include "platform/win32.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
+#include "support/packageBuilder.h"
+#include "support/testShare.h"
 
 #include <QtTest>
+
+#include <algorithm>
 
 class tst_runSequence : public QObject
 {
@@ -17,15 +24,56 @@ private slots:
     void onlyProgramPathsAreRenamed();
     void freshInstallSendsNoCommand();
     void runStartsWithoutEarlierReportTexts();
+    void runLogsTheListItRead();
+    void administratorsFilesKeepTheirNames();
+    void heldProtectedFileEndsTheRunAsAnyHeldFile();
 
 private:
     QStringList runLogged();
+    // A root on the share with the program folders that the write-access test works in and an
+    // installed program.
+    static bool makeProgramRoot(const FileTree &root);
+    // The package read into the engine, for an update of root.
+    bool readPackage(const FileTree &root, const zqTestFixtures::PackageBuilder &package);
+
+    TestShare m_share;
 
     FileTree *m_tree = nullptr;
     zqSetupConsole *m_engine = nullptr;
 };
 
 namespace {
+
+// Files that an administrator edits or keeps in the program folders, each with its pristine
+// copy where it has one, and an ordinary program beside them.
+const char *const programFile = "bin/win64/zqClient.exe";
+const char *const dailyScript = "bin/dailyexecute/g.bat";
+const char *const dailyScriptTwin = "bin/dailyexecute/zq_original/g.bat";
+const char *const inhouseConfig = "bin/win64/site_inhouse.cfg";
+const char *const inhouseConfigTwin = "bin/win64/zq_original/site_inhouse.cfg";
+const char *const inhouseTool = "bin/win64/old_inhouse.exe";
+
+// The names in the tree's folder that a rename made, but the write-access test's.
+QStringList renamedNames(const FileTree &tree)
+{
+    QStringList names = tree.entries().filter(QStringLiteral(".upd"));
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const QString &name) {
+                                   return name.contains(QLatin1String("setupRenameTest"));
+                               }),
+                names.end());
+    return names;
+}
+
+// No pause after the removal: nothing here waits for it.
+struct NoEnginePauses
+{
+    NoEnginePauses()
+        : previous(zqEnginePauses::setPause([](int) {}))
+    {}
+    ~NoEnginePauses() { zqEnginePauses::setPause(previous); }
+    zqEnginePauses::PauseFunction previous;
+};
 
 QList<zqFileEntry> fileEntries(const QString &prefix, int count)
 {
@@ -63,6 +111,19 @@ void tst_runSequence::cleanup()
     m_engine = nullptr;
     delete m_tree;
     m_tree = nullptr;
+}
+
+bool tst_runSequence::makeProgramRoot(const FileTree &root)
+{
+    return root.isValid() && root.makeFolder("bin/lx64") && root.makeFile(programFile, "client v1");
+}
+
+bool tst_runSequence::readPackage(const FileTree &root,
+                                  const zqTestFixtures::PackageBuilder &package)
+{
+    m_engine->root = root.root() + QLatin1Char('\\');
+    m_engine->packageFolder = package.folder();
+    return package.write() && m_engine->readPackageList("zqSetup.exe");
 }
 
 QStringList tst_runSequence::runLogged()
@@ -133,6 +194,91 @@ void tst_runSequence::runStartsWithoutEarlierReportTexts()
     QVERIFY(m_engine->removedHtml.isEmpty());
     QVERIFY(m_engine->notUpdatedHtml.isEmpty());
     QVERIFY(m_engine->reportFilePath.isEmpty());
+}
+
+void tst_runSequence::runLogsTheListItRead()
+{
+    const QStringList log = runLogged();
+    QCOMPARE(log.value(0), QStringLiteral("Package list: ") + m_engine->packageFolder +
+                                   QStringLiteral("zqs.dat"));
+}
+
+// Renamed away first, a customised file or an in-house one would look absent to the copy phase,
+// which would put the package's version in its place, and to the removal. Left where they are,
+// they are judged as everywhere else: kept, and named as not updated.
+void tst_runSequence::administratorsFilesKeepTheirNames()
+{
+    QVERIFY2(m_share.isReachable(), TestShare::unreachableText());
+    FileTree root(TestShare::name());
+    QVERIFY(makeProgramRoot(root));
+    QVERIFY(root.makeFile(dailyScript, "edited g"));
+    QVERIFY(root.makeFile(dailyScriptTwin, "g v1"));
+    QVERIFY(root.makeFile(inhouseConfig, "edited site"));
+    QVERIFY(root.makeFile(inhouseConfigTwin, "site v1"));
+    QVERIFY(root.makeFile(inhouseTool, "our tool"));
+    zqTestFixtures::PackageBuilder package(m_tree->path("package"));
+    package.line("Update=0")
+            .copy(programFile, "client v2")
+            .copy(dailyScript, "g v2")
+            .copy(inhouseConfig, "site v2")
+            .remove(inhouseTool);
+    QVERIFY(readPackage(root, package));
+
+    const NoEnginePauses noPauses;
+    QStringList log;
+    QVERIFY2(loggedStep(
+                     m_engine, [this] { return m_engine->run(); }, &log),
+             qPrintable(m_engine->errorText));
+
+    QCOMPARE(root.contents(dailyScript), QByteArray("edited g"));
+    QCOMPARE(root.contents(dailyScriptTwin), QByteArray("g v2"));
+    QCOMPARE(root.contents(inhouseConfig), QByteArray("edited site"));
+    QCOMPARE(root.contents(inhouseConfigTwin), QByteArray("site v2"));
+    QCOMPARE(root.contents(inhouseTool), QByteArray("our tool"));
+    QCOMPARE(root.contents(programFile), QByteArray("client v2"));
+    QCOMPARE(renamedNames(root).size(), 1);
+    QVERIFY(renamedNames(root).constFirst().startsWith(QStringLiteral("bin/win64/zqClient.exe")));
+    QCOMPARE(m_engine->notUpdatedHtml,
+             QStringLiteral("    <li> Not updated: bin\\dailyexecute\\g.bat </li> \n"
+                            "    <li> Not updated: bin\\win64\\site_inhouse.cfg      (IMPORTANT "
+                            "NOTE: This is an 'inhouse' file. You have probably modified it on "
+                            "purpose) </li>\n"));
+}
+
+// Left in place, a protected file that is held open cannot be replaced: an unchanged one fails its
+// copy as any held file does, and the programs renamed so far take their names back.
+void tst_runSequence::heldProtectedFileEndsTheRunAsAnyHeldFile()
+{
+    QVERIFY2(m_share.isReachable(), TestShare::unreachableText());
+    FileTree root(TestShare::name());
+    QVERIFY(makeProgramRoot(root));
+    QVERIFY(root.makeFile(dailyScript, "g v1"));
+    QVERIFY(root.makeFile(dailyScriptTwin, "g v1"));
+    zqTestFixtures::PackageBuilder package(m_tree->path("package"));
+    package.line("Update=0").copy(programFile, "client v2").copy(dailyScript, "g v2");
+    QVERIFY(readPackage(root, package));
+    const QString script = root.path(dailyScript);
+    const HANDLE holder = CreateFileW(reinterpret_cast<const WCHAR *>(script.utf16()), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    QVERIFY(holder != INVALID_HANDLE_VALUE);
+
+    const NoEnginePauses noPauses;
+    QStringList log;
+    const bool passed = loggedStep(
+            m_engine, [this] { return m_engine->run(); }, &log);
+    CloseHandle(holder);
+
+    QVERIFY(!passed);
+    const QString target =
+            fullPathName(m_engine->root) + QStringLiteral("bin\\dailyexecute\\g.bat");
+    QVERIFY2(m_engine->errorText.startsWith(QStringLiteral("Unable to copy file\n '")),
+             qPrintable(m_engine->errorText));
+    QVERIFY2(m_engine->errorText.contains(QStringLiteral("' =>\n '") + target + "' !\n"),
+             qPrintable(m_engine->errorText));
+    QCOMPARE(root.contents(dailyScript), QByteArray("g v1"));
+    QCOMPARE(root.contents(programFile), QByteArray("client v1"));
+    QCOMPARE(renamedNames(root), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_runSequence)
