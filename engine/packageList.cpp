@@ -95,8 +95,9 @@ void splitEntry(zqPackageLine *line)
                 line->kind == zqPackageLine::Copy ? rest.indexOf(QLatin1Char(';')) : -1;
         if (checksumStart > 0) {
             path = rest.left(checksumStart).trimmed();
-            line->crcIsValid =
-                    readChecksum(rest.mid(checksumStart + 1).trimmed(), &line->entry.crc32);
+            // An empty field is no checksum, as a line without the field.
+            const QString checksum = rest.mid(checksumStart + 1).trimmed();
+            line->crcIsValid = checksum.isEmpty() || readChecksum(checksum, &line->entry.crc32);
         } else {
             path = rest.trimmed();
         }

@@ -289,6 +289,10 @@ void tst_packageList::checksums_data()
     QTest::newRow("-80000000 is checked")
             << QByteArray("abc") << QByteArray("-80000000") << int(0x80000000u) << false;
     QTest::newRow("plus sign") << QByteArray("abc") << QByteArray("+352441c2") << int(abc) << true;
+    // The field is there with nothing in it: no check, as a line without the field.
+    QTest::newRow("empty field means no check") << QByteArray("abc") << QByteArray() << 0 << true;
+    QTest::newRow("field of blanks means no check")
+            << QByteArray("abd") << QByteArray(" \t ") << 0 << true;
 }
 
 void tst_packageList::checksums()
@@ -832,7 +836,6 @@ void tst_packageList::invalidChecksumsAreRefused_data()
     QTest::newRow("not hexadecimal") << QByteArray("xyz");
     QTest::newRow("number followed by junk") << QByteArray("352441c2 ok");
     QTest::newRow("decimal point") << QByteArray("35.2441c2");
-    QTest::newRow("empty") << QByteArray("");
     QTest::newRow("only a sign") << QByteArray("-");
     QTest::newRow("beyond 32 bits") << QByteArray("100000000");
     QTest::newRow("below -80000000") << QByteArray("-80000001");
