@@ -38,6 +38,7 @@ private slots:
     void rootAssignmentsOfControlScripts();
     void scriptWithoutEmptyAssignmentIsNotRewritten();
     void filledScriptIsAloneInTheRoot();
+    void folderInTheWayOfANewVersionIsNamed();
     void simulateCreatesFoldersAndCopiesNothing();
     void partialCopyOfAnEarlierRunIsCleared_data();
     void partialCopyOfAnEarlierRunIsCleared();
@@ -350,6 +351,25 @@ void tst_copyPhase::filledScriptIsAloneInTheRoot()
              QByteArray("set \"ZQ_ROOT=\\\\server\\share\\zq\\\"\r\n"));
     QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/")),
              QStringList({ "root/", "root/win__zqControl.bat" }));
+}
+
+// The new version of an installed file is written beside it first: a folder that bears that name
+// is what keeps the copy from it, and the text says so.
+void tst_copyPhase::folderInTheWayOfANewVersionIsNamed()
+{
+    QVERIFY(rootFile("bin\\win64\\tool.exe", "old tool"));
+    QVERIFY(m_tree->makeFolder("root\\bin\\win64\\tool.exe.zqnew"));
+    m_package->copy("bin/win64/tool.exe", "new tool");
+    QVERIFY(readPackage());
+
+    QVERIFY(!copyPhase());
+    QCOMPARE(m_engine->errorText,
+             QStringLiteral("Unable to copy file\n '") + m_package->filePath("bin/win64/tool.exe") +
+                     QStringLiteral("' =>\n '") + inRoot("bin\\win64\\tool.exe") +
+                     QStringLiteral("' !\nUnable to open output file: the folder '") +
+                     inRoot("bin\\win64\\tool.exe.zqnew") +
+                     QStringLiteral("' is in the way. \n Aborting!"));
+    QCOMPARE(rootContents("bin\\win64\\tool.exe"), QByteArray("old tool"));
 }
 
 void tst_copyPhase::simulateCreatesFoldersAndCopiesNothing()
