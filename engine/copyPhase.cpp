@@ -377,9 +377,17 @@ private:
         // make an untouched file that a killed setup left old look customised to the next run.
         if (hasPristineCopy(state) && !refreshPristineCopy(entry.path, source, listedSource(entry)))
             return false;
-        if (isControlScript(entry.path))
-            fillRootAssignments(target, entry.path, m_paths);
-        return true;
+        return !isControlScript(entry.path) || fillControlScript(target, entry.path);
+    }
+
+    // The farm's control scripts that do not know their root leave the installation broken.
+    bool fillControlScript(const QString &target, const QString &path)
+    {
+        const QString reason = fillRootAssignments(target, path, m_paths);
+        if (reason.isEmpty())
+            return true;
+        return fail(QStringLiteral("Unable to fill in the root in the control script\n '") +
+                    target + QStringLiteral("' !\n") + reason + QStringLiteral(" \n Aborting!"));
     }
 
     // The run looked at every file of the list before it changed anything: only a root changed
@@ -562,15 +570,7 @@ private:
         const QString reason = copyWithRetry(source, temporary, copyPauseMs, listed, &copied);
         if (!reason.isEmpty())
             return reason;
-        return replaceChecked(temporary, target);
-    }
-
-    static QString replaceChecked(const QString &temporary, const QString &target)
-    {
-        const QString reason = replaceWithRetry(temporary, target);
-        if (!reason.isEmpty())
-            deleteFile(temporary);
-        return reason;
+        return replaceByNewVersion(temporary, target);
     }
 
     void logProgress(const QString &path, int index, const FileState &state)
@@ -671,7 +671,7 @@ private:
         if (straight || (expectedCrc != 0 && readBack.replace(target)))
             return true;
         readBack.close();
-        reason = replaceChecked(written, target);
+        reason = replaceByNewVersion(written, target);
         if (!reason.isEmpty())
             return fail(copyFailureText(source, target, reason));
         return true;
@@ -709,6 +709,14 @@ QString pristineCopyPath(const QString &path, const QString &marker)
 QString temporaryBeside(const QString &target)
 {
     return target + temporaryEnding;
+}
+
+QString replaceByNewVersion(const QString &temporary, const QString &target)
+{
+    const QString reason = replaceWithRetry(temporary, target);
+    if (!reason.isEmpty())
+        deleteFile(temporary);
+    return reason;
 }
 
 // The check only reads: a folder seen missing stays missing while it runs.

@@ -38,6 +38,7 @@ private slots:
     void rootAssignmentsOfControlScripts();
     void scriptWithoutEmptyAssignmentIsNotRewritten();
     void filledScriptIsAloneInTheRoot();
+    void controlScriptThatCannotBeFilledEndsTheRun();
     void folderInTheWayOfANewVersionIsNamed();
     void simulateCreatesFoldersAndCopiesNothing();
     void partialCopyOfAnEarlierRunIsCleared_data();
@@ -351,6 +352,34 @@ void tst_copyPhase::filledScriptIsAloneInTheRoot()
              QByteArray("set \"ZQ_ROOT=\\\\server\\share\\zq\\\"\r\n"));
     QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/")),
              QStringList({ "root/", "root/win__zqControl.bat" }));
+}
+
+// The farm's control scripts must know their root: a fill that cannot be done ends the run as a
+// failed copy does, and the program renamed out of the way comes back.
+void tst_copyPhase::controlScriptThatCannotBeFilledEndsTheRun()
+{
+    QVERIFY(rootFile("bin\\win\\zqClient.exe", "old client"));
+    QVERIFY(m_tree->makeFolder("root\\win__zqControl.bat.zqnew"));
+    m_package->copy("bin/win/zqClient.exe", "new client")
+            .copy("win__zqControl.bat", "set \"ZQ_ROOT=\"\r\n");
+    QVERIFY(readPackage());
+    m_engine->isUpdate = false;
+
+    QStringList log;
+    QVERIFY(!loggedStep(
+            m_engine.get(), [this] { return m_engine->run(); }, &log));
+    // The run works on the root's full path.
+    const QString script = m_tree->fullRoot() + QStringLiteral("\\root\\win__zqControl.bat");
+    QCOMPARE(m_engine->errorText,
+             QStringLiteral("Unable to fill in the root in the control script\n '") + script +
+                     QStringLiteral("' !\nUnable to open output file: the folder '") + script +
+                     QStringLiteral(".zqnew") +
+                     QStringLiteral("' is in the way. \n Aborting!"));
+    QVERIFY(!log.contains(QStringLiteral("Installation Done.")));
+    QCOMPARE(rootContents("win__zqControl.bat"), QByteArray("set \"ZQ_ROOT=\"\r\n"));
+    QCOMPARE(rootContents("bin\\win\\zqClient.exe"), QByteArray("old client"));
+    QCOMPARE(QDir(hostPath(inRoot("bin\\win"))).entryList(QDir::Files),
+             QStringList{ "zqClient.exe" });
 }
 
 // The new version of an installed file is written beside it first: a folder that bears that name

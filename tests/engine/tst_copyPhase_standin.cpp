@@ -54,9 +54,10 @@ private slots:
     void foldersAreNotAskedAboutFileByFile();
     void copyThatCannotBeStoredReplacesNothing_data();
     void copyThatCannotBeStoredReplacesNothing();
-    void controlScriptThatCannotBeFilledStaysWhole_data();
-    void controlScriptThatCannotBeFilledStaysWhole();
+    void controlScriptThatCannotBeFilledEndsThePhase_data();
+    void controlScriptThatCannotBeFilledEndsThePhase();
     void controlScriptTurnedLinkIsNotFilledThrough();
+    void missingControlScriptIsPassedOver();
 
 private:
     zqRunPaths runPaths() const
@@ -393,32 +394,42 @@ void tst_copyPhase_standin::copyThatCannotBeStoredReplacesNothing()
     QVERIFY(!m_tree->exists("root\\" + written + ".zqnew"));
 }
 
-// The filled script is written beside the copied one and takes its place only when it is whole.
-void tst_copyPhase_standin::controlScriptThatCannotBeFilledStaysWhole_data()
+// The farm's control scripts do not know their root until it is filled in: a script that is there
+// and cannot be filled ends the phase, naming the script and why. The filled script is written
+// beside the copied one and takes its place only when it is whole, so the script stays as copied.
+void tst_copyPhase_standin::controlScriptThatCannotBeFilledEndsThePhase_data()
 {
     addStoreFailureRows();
     QTest::newRow("held at the replacement")
             << QByteArray("MoveFileExW") << uint(ERROR_SHARING_VIOLATION);
 }
 
-void tst_copyPhase_standin::controlScriptThatCannotBeFilledStaysWhole()
+void tst_copyPhase_standin::controlScriptThatCannotBeFilledEndsThePhase()
 {
     QFETCH(QByteArray, failingCall);
     QFETCH(uint, error);
     const QByteArray script = "@echo off\r\nset \"ZQ_ROOT=\"\r\n";
-    m_package->copy("win__zqControl.bat", script);
+    m_package->copy("win__zqControl.bat", script).copy("after.txt", "after");
     QVERIFY(readPackage());
 
     zqFaults::failCall(failingCall.constData(), u"win__zqControl.bat.zqnew", error);
-    QVERIFY(copyPhase());
+    QVERIFY(!copyPhase());
     zqFaults::clear();
+    const QString reason = failingCall == "MoveFileExW"
+                                   ? QStringLiteral("Unable to move file; ") +
+                                             windowsErrorText(error) + QLatin1Char('.')
+                                   : windowsErrorText(error);
+    QCOMPARE(m_engine->errorText,
+             QStringLiteral("Unable to fill in the root in the control script\n '") +
+                     inRoot("win__zqControl.bat") + QStringLiteral("' !\n") + reason +
+                     QStringLiteral(" \n Aborting!"));
     QCOMPARE(rootContents("win__zqControl.bat"), script);
     QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/")),
              QStringList({ "root/", "root/win__zqControl.bat" }));
 }
 
 // A link that took the script's place after its copy may lead out of the root: nothing is read or
-// written through it.
+// written through it, and the script is not filled.
 void tst_copyPhase_standin::controlScriptTurnedLinkIsNotFilledThrough()
 {
     FileTree outside;
@@ -426,12 +437,23 @@ void tst_copyPhase_standin::controlScriptTurnedLinkIsNotFilledThrough()
     QVERIFY(outside.makeFile("other.bat", script));
     QVERIFY(makeLink(*m_tree, "root\\win__zqControl.bat", outside, "other.bat"));
 
-    fillRootAssignments(inRoot("win__zqControl.bat"), "win__zqControl.bat", runPaths());
+    QCOMPARE(fillRootAssignments(inRoot("win__zqControl.bat"), "win__zqControl.bat", runPaths()),
+             QStringLiteral("The file '%1' cannot be written: '%1' is a link in the root folder, "
+                            "and a link may lead anywhere on the farm.")
+                     .arg(inRoot("win__zqControl.bat")));
     QCOMPARE(outside.contents("other.bat"), script);
     QCOMPARE(outside.entries(), QStringList{ "other.bat" });
     QVERIFY(isLink(*m_tree, "root\\win__zqControl.bat"));
     QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/")),
              QStringList({ "root/", "root/win__zqControl.bat" }));
+}
+
+// A script that is not there has nothing to fill.
+void tst_copyPhase_standin::missingControlScriptIsPassedOver()
+{
+    QCOMPARE(fillRootAssignments(inRoot("win__zqControl.bat"), "win__zqControl.bat", runPaths()),
+             QString());
+    QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/")), QStringList{ "root/" });
 }
 
 QTEST_GUILESS_MAIN(tst_copyPhase_standin)
