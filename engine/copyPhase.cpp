@@ -375,7 +375,7 @@ private:
         }
         // Only once the installed file is the one wanted: a pristine copy refreshed first would
         // make an untouched file that a killed setup left old look customised to the next run.
-        if (hasPristineCopy(state) && !refreshPristineCopy(entry.path, source, listedSource(entry)))
+        if (hasPristineCopy(state) && !refreshPristineCopy(entry.path, source, entry))
             return false;
         return !isControlScript(entry.path) || fillControlScript(target, entry.path);
     }
@@ -552,25 +552,13 @@ private:
     // Refreshed whether the installed file was kept or not, so that the next update compares
     // against this package's version. The first one too goes beside its place first: a part of it
     // left by a kill in its place would make the untouched file look customised to every later run.
-    bool refreshPristineCopy(const QString &path, const QString &source, const ListedFile &listed)
+    // It is checked as the installed copy is: a package file changed since that copy would leave
+    // other bytes here, and the next update would take the untouched file for customised and
+    // never update it again.
+    bool refreshPristineCopy(const QString &path, const QString &source, const zqFileEntry &entry)
     {
         const QString twinPath = m_paths.root + pristineCopyPath(path, pristineMarker);
-        const QString reason = copyReplacing(source, listed, twinPath);
-        if (!reason.isEmpty())
-            return fail(copyFailureText(source, twinPath, reason));
-        return true;
-    }
-
-    // Copies beside the target first; the target is replaced only by a whole copy.
-    static QString copyReplacing(const QString &source, const ListedFile &listed,
-                                 const QString &target)
-    {
-        const QString temporary = temporaryBeside(target);
-        qint64 copied = 0;
-        const QString reason = copyWithRetry(source, temporary, copyPauseMs, listed, &copied);
-        if (!reason.isEmpty())
-            return reason;
-        return replaceByNewVersion(temporary, target);
+        return copyChecked(source, twinPath, entry.crc32, listedSource(entry), false);
     }
 
     void logProgress(const QString &path, int index, const FileState &state)

@@ -58,6 +58,7 @@ private slots:
     void controlScriptThatCannotBeFilledEndsThePhase();
     void controlScriptTurnedLinkIsNotFilledThrough();
     void missingControlScriptIsPassedOver();
+    void pristineCopyIsCheckedAgainstTheList();
 
 private:
     zqRunPaths runPaths() const
@@ -454,6 +455,34 @@ void tst_copyPhase_standin::missingControlScriptIsPassedOver()
     QCOMPARE(fillRootAssignments(inRoot("win__zqControl.bat"), "win__zqControl.bat", runPaths()),
              QString());
     QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/")), QStringList{ "root/" });
+}
+
+// The package file changes after the installed copy passed its check and before the pristine copy
+// is made (a package extracted again while the setup runs): the pristine copy is checked as the
+// installed copy is, or the next update would take the untouched file for customised.
+void tst_copyPhase_standin::pristineCopyIsCheckedAgainstTheList()
+{
+    QVERIFY(m_tree->makeFile("root\\" + config, "old"));
+    QVERIFY(m_tree->makeFile("root\\" + configTwin, "old"));
+    m_package->copy("render_apps/_config/a.ini", "new").copy("after.txt", "after");
+    QVERIFY(readPackage());
+    const QString source = m_package->filePath("render_apps/_config/a.ini");
+
+    // The second open of the package file is the pristine copy's.
+    zqFaults::pauseBefore(
+            "CreateFileW", u"files\\render_apps\\_config\\a.ini",
+            [&] { QVERIFY(zqTestFixtures::writeFileAt(source, "neu")); }, 1);
+    QVERIFY(!copyPhase());
+    zqFaults::clear();
+    QCOMPARE(m_engine->errorText, QStringLiteral("Wrong CRC checksum for file\n '") +
+                                          inRoot(configTwin) +
+                                          QStringLiteral("' !\n File is corrupt, please "
+                                                         "re-download and/or reextract install "
+                                                         "package. \n Aborting!"));
+    QCOMPARE(rootContents(config), QByteArray("new"));
+    QCOMPARE(rootContents(configTwin), QByteArray("old"));
+    QVERIFY(!m_tree->exists("root\\" + configTwin + ".zqnew"));
+    QVERIFY(!m_tree->exists("root\\after.txt"));
 }
 
 QTEST_GUILESS_MAIN(tst_copyPhase_standin)
