@@ -358,7 +358,7 @@ private:
         const QString source = m_paths.packageFiles + entry.path;
         const QString target = m_paths.root + entry.path;
 
-        if (!judgeInstalledFile(entry.path, source, target, &state))
+        if (!judgeInstalledFile(entry, source, target, &state))
             return false;
         logProgress(entry.path, index, state);
 
@@ -459,24 +459,26 @@ private:
     }
 
     // Judged on the installed file and the pristine copy as this run found them.
-    bool judgeInstalledFile(const QString &path, const QString &source, const QString &target,
+    bool judgeInstalledFile(const zqFileEntry &entry, const QString &source, const QString &target,
                             FileState *state)
     {
+        const QString &path = entry.path;
         if (state->kind.helpPage)
             return true;
         if (!state->kind.customisable) {
             state->unchanged = !isInhouse(path);
             return true;
         }
-        return comparePristineCopy(path, source, target, state) &&
+        return comparePristineCopy(entry, source, target, state) &&
                createPristineFolder(path, state->pristineFolder, state->pristineFolderFound);
     }
 
     // A file without a pristine copy counts as unchanged, so that the first update after the
     // pristine copies came in still brings every file, except the in-house ones.
-    bool comparePristineCopy(const QString &path, const QString &source, const QString &target,
+    bool comparePristineCopy(const zqFileEntry &entry, const QString &source, const QString &target,
                              FileState *state)
     {
+        const QString &path = entry.path;
         QString twin = m_paths.root + pristineCopyPath(path, pristineMarker);
         const bool twinFound = findPristineCopyToCompare(&twin, source, state->pristineCopyInPlace);
         if (!twinFound || !state->installedFileFound) {
@@ -489,8 +491,20 @@ private:
         quint32 pristineCrc = 0;
         if (!readChecksum(target, &installedCrc) || !readChecksum(twin, &pristineCrc))
             return false;
-        state->unchanged = installedCrc == pristineCrc;
+        state->unchanged =
+                installedCrc == pristineCrc || isPackageVersion(installedCrc, entry, source);
         return true;
+    }
+
+    // A setup killed after it brought a file and before it refreshed the file's pristine copy left
+    // the package's version beside an old pristine copy: that file is no user's. Asked only where
+    // the two differ; the package file is read only where the list gives no checksum.
+    bool isPackageVersion(quint32 installedCrc, const zqFileEntry &entry, const QString &source)
+    {
+        if (entry.crc32 != 0)
+            return installedCrc == static_cast<quint32>(entry.crc32);
+        quint32 packageCrc = 0;
+        return fileCrc32(source, &packageCrc) && packageCrc == installedCrc;
     }
 
     // A pristine copy is only ever written beside its place and moved into it whole, so one that

@@ -27,6 +27,8 @@ private slots:
 
     void firstUpdateCreatesThePristineCopy();
     void customisedFileIsKept();
+    void fileOfThePackagesVersionIsNoCustomisedFile_data();
+    void fileOfThePackagesVersionIsNoCustomisedFile();
     void untouchedFileIsReplaced();
     void whichFilesAreProtected_data();
     void whichFilesAreProtected();
@@ -141,6 +143,32 @@ void tst_copyPhase::customisedFileIsKept()
     QCOMPARE(rootContents(configTwin), QByteArray("new"));
     QCOMPARE(m_engine->notUpdatedHtml,
              QStringLiteral("    <li> Not updated: render_apps\\_config\\a.ini </li> \n"));
+}
+
+// A file that already is the package's version differs from an older pristine copy (a setup was
+// killed between the two): it is no user's change, and is named nowhere.
+void tst_copyPhase::fileOfThePackagesVersionIsNoCustomisedFile_data()
+{
+    QTest::addColumn<bool>("checked");
+
+    QTest::newRow("entry with checksum") << true;
+    QTest::newRow("entry without checksum") << false;
+}
+
+void tst_copyPhase::fileOfThePackagesVersionIsNoCustomisedFile()
+{
+    QFETCH(bool, checked);
+    QVERIFY(rootFile(config, "new"));
+    QVERIFY(rootFile(configTwin, "old"));
+    if (checked)
+        m_package->copy("render_apps/_config/a.ini", "new");
+    else
+        m_package->copyUnchecked("render_apps/_config/a.ini", "new");
+    QVERIFY(readPackage());
+    QVERIFY(copyPhase());
+    QCOMPARE(m_engine->notUpdatedHtml, QString());
+    QCOMPARE(rootContents(config), QByteArray("new"));
+    QCOMPARE(rootContents(configTwin), QByteArray("new"));
 }
 
 // The file is the 25th entry, so its progress line shows the marks.

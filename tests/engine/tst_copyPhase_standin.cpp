@@ -6,6 +6,7 @@
 #include "platform/standin/faults.h"
 #include "platform/win32.h"
 #include "shared/errorTexts.h"
+#include "shared/hostPaths.h"
 #include "support/copyPhaseFixture.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
@@ -59,12 +60,40 @@ private slots:
     void controlScriptTurnedLinkIsNotFilledThrough();
     void missingControlScriptIsPassedOver();
     void pristineCopyIsCheckedAgainstTheList();
+    void killBetweenCopyAndPristineRefresh_data();
+    void killBetweenCopyAndPristineRefresh();
 
 private:
     zqRunPaths runPaths() const
     {
         return { rootPath(), m_package->folder() + QStringLiteral("files\\"), windowsRoot,
                  linuxRoot };
+    }
+
+    // Every entry of the root with its bytes ("" for a folder), as a setup killed at that moment
+    // leaves it.
+    QMap<QString, QByteArray> rootAsItIs() const
+    {
+        QMap<QString, QByteArray> state;
+        for (const QString &entry : m_tree->entries().filter(QRegularExpression("^root/.")))
+            state.insert(entry,
+                         entry.endsWith(QLatin1Char('/')) ? QByteArray() : m_tree->contents(entry));
+        return state;
+    }
+
+    bool putRootBack(const QMap<QString, QByteArray> &state) const
+    {
+        if (!QDir(hostPath(m_tree->path("root"))).removeRecursively() ||
+            !m_tree->makeFolder("root"))
+            return false;
+        for (auto entry = state.cbegin(); entry != state.cend(); ++entry) {
+            const bool made = entry.key().endsWith(QLatin1Char('/'))
+                                      ? m_tree->makeFolder(entry.key())
+                                      : m_tree->makeFile(entry.key(), *entry);
+            if (!made)
+                return false;
+        }
+        return true;
     }
 };
 
@@ -483,6 +512,53 @@ void tst_copyPhase_standin::pristineCopyIsCheckedAgainstTheList()
     QCOMPARE(rootContents(configTwin), QByteArray("old"));
     QVERIFY(!m_tree->exists("root\\" + configTwin + ".zqnew"));
     QVERIFY(!m_tree->exists("root\\after.txt"));
+}
+
+// A setup killed after it brought an untouched customisable file and before its pristine copy
+// took the new version leaves the package's version beside the old pristine copy. The rerun must
+// not take that file for customised: it refreshes the pristine copy and names nothing in the
+// report. The kill is the moment before the named call on the pristine copy's new version.
+void tst_copyPhase_standin::killBetweenCopyAndPristineRefresh_data()
+{
+    QTest::addColumn<QByteArray>("killedAt");
+    QTest::addColumn<bool>("checked");
+
+    QTest::newRow("before the new version is begun, checked entry")
+            << QByteArray("CreateFileW") << true;
+    QTest::newRow("before the new version is begun, entry without checksum")
+            << QByteArray("CreateFileW") << false;
+    QTest::newRow("new version written, not stored") << QByteArray("FlushFileBuffers") << true;
+    QTest::newRow("before the new version takes the place, entry without checksum")
+            << QByteArray("MoveFileExW") << false;
+}
+
+void tst_copyPhase_standin::killBetweenCopyAndPristineRefresh()
+{
+    QFETCH(QByteArray, killedAt);
+    QFETCH(bool, checked);
+    QVERIFY(m_tree->makeFile("root\\" + config, "old"));
+    QVERIFY(m_tree->makeFile("root\\" + configTwin, "old"));
+    if (checked)
+        m_package->copy("render_apps/_config/a.ini", "new");
+    else
+        m_package->copyUnchecked("render_apps/_config/a.ini", "new");
+    QVERIFY(readPackage());
+
+    QMap<QString, QByteArray> killed;
+    zqFaults::pauseBefore(killedAt.constData(), u"_config\\zq_original\\a.ini.zqnew",
+                          [&] { killed = rootAsItIs(); });
+    QVERIFY(copyPhase());
+    zqFaults::clear();
+    QCOMPARE(killed.value("root/render_apps/_config/a.ini"), QByteArray("new"));
+    QCOMPARE(killed.value("root/render_apps/_config/zq_original/a.ini"), QByteArray("old"));
+    QVERIFY(putRootBack(killed));
+
+    m_engine->notUpdatedHtml.clear();
+    QVERIFY(copyPhase());
+    QCOMPARE(m_engine->notUpdatedHtml, QString());
+    QCOMPARE(rootContents(config), QByteArray("new"));
+    QCOMPARE(rootContents(configTwin), QByteArray("new"));
+    QCOMPARE(m_tree->entries().filter(QRegularExpression("\\.zqnew$")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_copyPhase_standin)
