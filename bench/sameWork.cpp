@@ -7,11 +7,13 @@
 // The package folder holds "zqs.dat" and "files/", as packageMaker writes them. Per listed file:
 // the package check (the CRC-32 of the package file where the list gives one), the rename of an
 // installed program file out of the way, one look at the target, the comparison with the pristine
-// copy for a customisable file, the copy in 1 MiB blocks through user memory, stored (fsync) and
-// given the source's times, the read-back CRC-32 where listed, the refresh of the pristine copy, and an existing file
-// replaced by a whole new version written beside it (".zqnew") and renamed over it. The root's
-// control scripts get their root assignments filled in. Which file gets what follows the rules of
-// the program (engine/copyPhase.cpp, engine/executableRenames.cpp), re-stated here.
+// copy for a customisable file (and, where the two differ, with the package's version), the copy in
+// 1 MiB blocks through user memory, stored (fsync) and given the source's times, the read-back
+// CRC-32 where listed, the refresh of the pristine copy with its own read-back CRC-32 where
+// listed, and an existing file replaced by a whole new version written beside it (".zqnew") and
+// renamed over it. The root's control scripts get their root assignments filled in. Which file
+// gets what follows the rules of the program (engine/copyPhase.cpp, engine/executableRenames.cpp),
+// re-stated here.
 //
 // Exit code 0 on success, 1 on a failure (with a line on stderr), 2 on wrong arguments.
 #include <zlib.h>
@@ -406,8 +408,11 @@ void bringFile(const std::string &files, const std::string &root, const Entry &e
     if (keepsPristineCopy) {
         twin = root + pristineCopyPath(entry.path);
         pristineFound = exists(twin);
-        if (pristineFound && targetExists)
-            unchanged = crcOfFile(target) == crcOfFile(twin);
+        if (pristineFound && targetExists) {
+            const uint32_t installed = crcOfFile(target);
+            unchanged = installed == crcOfFile(twin) ||
+                        installed == (entry.crc != 0 ? entry.crc : crcOfFile(source));
+        }
         makeFolder(parentOf(twin));
     }
 
@@ -426,7 +431,11 @@ void bringFile(const std::string &files, const std::string &root, const Entry &e
     }
     if (keepsPristineCopy) {
         const std::string temporary = twin + temporaryEnding;
-        copyFile(source, temporary);
+        const off_t size = copyFile(source, temporary);
+        if (entry.crc != 0 && crcOfFile(temporary, size) != entry.crc) {
+            errno = EIO;
+            fail("wrong CRC-32 of the pristine copy", temporary);
+        }
         replaceBy(temporary, twin);
     }
     if (entry.path.find('/') == std::string::npos &&

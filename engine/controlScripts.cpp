@@ -1,8 +1,10 @@
 #include "controlScripts.h"
 
 #include "copyPhase.h"
+#include "rootBoundary.h"
 #include "zqSetupConsole.h"
 
+#include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
 #include "shared/smallFiles.h"
 
@@ -20,24 +22,45 @@ QByteArray filledAssignments(QByteArray script, const QString &path, const zqRun
     return script;
 }
 
-// A script that cannot be filled is passed over: the installation works without its root filled
-// in, and the user can fill it in by hand. A link that took the script's place since the copy is
+namespace {
+
+// A script that is not there is passed over: there is nothing to fill. One that is there and
+// cannot be read is no script of this installation's to leave unfilled.
+QString unreadScriptReason(const QString &target, const QString &path, const zqRunPaths &paths,
+                           DWORD code)
+{
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+        return QString();
+    const zqRootBoundary::PathPart script = zqRootBoundary::pathPartAt(target);
+    if (script.isLink)
+        return zqRootBoundary::linkOnTheWayText(paths.root, path, path).trimmed();
+    if (script.isFolder())
+        return QStringLiteral("Unable to open input file: ") + folderInTheWayText(target) +
+               QLatin1Char('.');
+    return QStringLiteral("Unable to open input file: ") +
+           errorTextW(static_cast<int>(code)).toQString() + QLatin1Char('.');
+}
+
+} // namespace
+
+// The farm's control scripts do not know their root until it is filled in: a script that is there
+// and cannot be filled fails the run. A link that took the script's place since the copy is
 // neither read nor written through, as it may lead out of the root; the filled script is written
 // under a name of its own, so that a setup killed meanwhile leaves the script whole and nothing
 // beside it that the next run would not clear.
-void fillRootAssignments(const QString &target, const QString &path, const zqRunPaths &paths)
+QString fillRootAssignments(const QString &target, const QString &path, const zqRunPaths &paths)
 {
     QByteArray script;
     if (!zqFileOperations::readFileItself(target, &script))
-        return;
+        return unreadScriptReason(target, path, paths, GetLastError());
     const QByteArray filled = filledAssignments(script, path, paths);
     if (filled == script)
-        return;
+        return QString();
     const QString temporary = temporaryBeside(target);
-    if (!writeWholeFile(temporary, filled).isEmpty())
-        return;
-    if (!replaceFile(temporary, target))
-        deleteFile(temporary);
+    const QString reason = writeWholeFile(temporary, filled);
+    if (!reason.isEmpty())
+        return reason;
+    return replaceByNewVersion(temporary, target);
 }
 
 bool isControlScript(const QString &path)

@@ -15,6 +15,7 @@ bool isControlScript(const QString &path);
 QByteArray filledAssignments(QByteArray script, const QString &path, const zqRunPaths &paths);
 
 // Fills the root assignments of the script at target, never through a link: the script is read as
-// itself, and the filled one written beside it and moved into its place whole. A script that cannot
-// be read, filled or replaced is passed over and left as it was.
-void fillRootAssignments(const QString &target, const QString &path, const zqRunPaths &paths);
+// itself, and the filled one written beside it and moved into its place whole. Empty when the
+// script is filled, has nothing to fill, or is not there at all; else why it could not be filled,
+// and the script is left as it was.
+QString fillRootAssignments(const QString &target, const QString &path, const zqRunPaths &paths);

@@ -364,7 +364,7 @@ private:
         const QString source = m_paths.packageFiles + entry.path;
         const QString target = m_paths.root + entry.path;
 
-        if (!judgeInstalledFile(entry.path, source, target, &state))
+        if (!judgeInstalledFile(entry, source, target, &state))
             return false;
         logProgress(entry.path, index, state);
 
@@ -381,11 +381,19 @@ private:
         }
         // Only once the installed file is the one wanted: a pristine copy refreshed first would
         // make an untouched file that a killed setup left old look customised to the next run.
-        if (hasPristineCopy(state) && !refreshPristineCopy(entry.path, source, listedSource(entry)))
+        if (hasPristineCopy(state) && !refreshPristineCopy(entry.path, source, entry))
             return false;
-        if (isControlScript(entry.path))
-            fillRootAssignments(target, entry.path, m_paths);
-        return true;
+        return !isControlScript(entry.path) || fillControlScript(target, entry.path);
+    }
+
+    // The farm's control scripts that do not know their root leave the installation broken.
+    bool fillControlScript(const QString &target, const QString &path)
+    {
+        const QString reason = fillRootAssignments(target, path, m_paths);
+        if (reason.isEmpty())
+            return true;
+        return fail(QStringLiteral("Unable to fill in the root in the control script\n '") +
+                    target + QStringLiteral("' !\n") + reason + QStringLiteral(" \n Aborting!"));
     }
 
     // The run looked at every file of the list before it changed anything: only a root changed
@@ -457,24 +465,26 @@ private:
     }
 
     // Judged on the installed file and the pristine copy as this run found them.
-    bool judgeInstalledFile(const QString &path, const QString &source, const QString &target,
+    bool judgeInstalledFile(const zqFileEntry &entry, const QString &source, const QString &target,
                             FileState *state)
     {
+        const QString &path = entry.path;
         if (state->kind.helpPage)
             return true;
         if (!state->kind.customisable) {
             state->unchanged = !isInhouse(path);
             return true;
         }
-        return comparePristineCopy(path, source, target, state) &&
+        return comparePristineCopy(entry, source, target, state) &&
                createPristineFolder(path, state->pristineFolder, state->pristineFolderFound);
     }
 
     // A file without a pristine copy counts as unchanged, so that the first update after the
     // pristine copies came in still brings every file, except the in-house ones.
-    bool comparePristineCopy(const QString &path, const QString &source, const QString &target,
+    bool comparePristineCopy(const zqFileEntry &entry, const QString &source, const QString &target,
                              FileState *state)
     {
+        const QString &path = entry.path;
         QString twin = m_paths.root + pristineCopyPath(path, pristineMarker);
         const bool twinFound = findPristineCopyToCompare(&twin, source, state->pristineCopyInPlace);
         if (!twinFound || !state->installedFileFound) {
@@ -487,8 +497,20 @@ private:
         quint32 pristineCrc = 0;
         if (!readChecksum(target, &installedCrc) || !readChecksum(twin, &pristineCrc))
             return false;
-        state->unchanged = installedCrc == pristineCrc;
+        state->unchanged =
+                installedCrc == pristineCrc || isPackageVersion(installedCrc, entry, source);
         return true;
+    }
+
+    // A setup killed after it brought a file and before it refreshed the file's pristine copy left
+    // the package's version beside an old pristine copy: that file is no user's. Asked only where
+    // the two differ; the package file is read only where the list gives no checksum.
+    bool isPackageVersion(quint32 installedCrc, const zqFileEntry &entry, const QString &source)
+    {
+        if (entry.crc32 != 0)
+            return installedCrc == static_cast<quint32>(entry.crc32);
+        quint32 packageCrc = 0;
+        return fileCrc32(source, &packageCrc) && packageCrc == installedCrc;
     }
 
     // A pristine copy is only ever written beside its place and moved into it whole, so one that
@@ -550,33 +572,13 @@ private:
     // Refreshed whether the installed file was kept or not, so that the next update compares
     // against this package's version. The first one too goes beside its place first: a part of it
     // left by a kill in its place would make the untouched file look customised to every later run.
-    bool refreshPristineCopy(const QString &path, const QString &source, const ListedFile &listed)
+    // It is checked as the installed copy is: a package file changed since that copy would leave
+    // other bytes here, and the next update would take the untouched file for customised and
+    // never update it again.
+    bool refreshPristineCopy(const QString &path, const QString &source, const zqFileEntry &entry)
     {
         const QString twinPath = m_paths.root + pristineCopyPath(path, pristineMarker);
-        const QString reason = copyReplacing(source, listed, twinPath);
-        if (!reason.isEmpty())
-            return fail(copyFailureText(source, twinPath, reason));
-        return true;
-    }
-
-    // Copies beside the target first; the target is replaced only by a whole copy.
-    static QString copyReplacing(const QString &source, const ListedFile &listed,
-                                 const QString &target)
-    {
-        const QString temporary = temporaryBeside(target);
-        qint64 copied = 0;
-        const QString reason = copyWithRetry(source, temporary, copyPauseMs, listed, &copied);
-        if (!reason.isEmpty())
-            return reason;
-        return replaceChecked(temporary, target);
-    }
-
-    static QString replaceChecked(const QString &temporary, const QString &target)
-    {
-        const QString reason = replaceWithRetry(temporary, target);
-        if (!reason.isEmpty())
-            deleteFile(temporary);
-        return reason;
+        return copyChecked(source, twinPath, entry.crc32, listedSource(entry), false);
     }
 
     void logProgress(const QString &path, int index, const FileState &state)
@@ -676,7 +678,7 @@ private:
         if (straight || (expectedCrc != 0 && readBack.replace(target)))
             return true;
         readBack.close();
-        reason = replaceChecked(written, target);
+        reason = replaceByNewVersion(written, target);
         if (!reason.isEmpty())
             return fail(copyFailureText(source, target, reason));
         return true;
@@ -721,6 +723,14 @@ QString pristineCopyPath(const QString &path, const QString &marker)
 QString temporaryBeside(const QString &target)
 {
     return target + temporaryEnding;
+}
+
+QString replaceByNewVersion(const QString &temporary, const QString &target)
+{
+    const QString reason = replaceWithRetry(temporary, target);
+    if (!reason.isEmpty())
+        deleteFile(temporary);
+    return reason;
 }
 
 // The check only reads: a folder seen missing stays missing while it runs.

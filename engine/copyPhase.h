@@ -47,3 +47,7 @@ QString copyFileWithRetry(const QString &source, const QString &target, int paus
 // place whole: a setup killed meanwhile leaves the old file in place and this name for the next
 // run to clear.
 QString temporaryBeside(const QString &target);
+// Puts the new version written at temporary in target's place, once more after a pause when that
+// is refused (a virus scanner, a backup); one that cannot take the place is deleted. The error
+// text, empty on success.
+QString replaceByNewVersion(const QString &temporary, const QString &target);

@@ -34,9 +34,12 @@ bool zqFolderNames::list(const QString &folder)
     lister.open(pattern, true, false, false, false);
     while (lister.next()) {
         const QString key = lister.name().toCaseFolded();
-        Found found = { lister.attributes(), { lister.size(), lister.fileTime() } };
-        if (m_entries.contains(key))
+        Found found = { lister.attributes(), { lister.size(), lister.fileTime() }, 1 };
+        const auto known = m_entries.constFind(key);
+        if (known != m_entries.constEnd()) {
             found.attributes = INVALID_FILE_ATTRIBUTES;
+            found.spellings = known.value().spellings + 1;
+        }
         m_entries.insert(key, found);
     }
     m_listed = lister.endedWhole();
@@ -64,6 +67,11 @@ bool zqFolderNames::listedFile(const QString &name, ListedFile *file) const
         return false;
     *file = m_entries.value(name.toCaseFolded()).file;
     return true;
+}
+
+int zqFolderNames::spellingsOf(const QString &name) const
+{
+    return m_entries.value(name.toCaseFolded(), Found{ INVALID_FILE_ATTRIBUTES, {}, 0 }).spellings;
 }
 
 const zqFolderNames &zqFolderListings::of(const QString &folder)

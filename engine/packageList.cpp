@@ -53,6 +53,18 @@ QString lineText(const QByteArray &line)
     return QString::fromUtf8(beforeFirstNul(line)).trimmed();
 }
 
+// A tab is white space where the fields are trimmed, and refused inside a path as any control
+// character is.
+bool isControlCharacter(QChar c)
+{
+    return c.category() == QChar::Other_Control && c != QLatin1Char('\t');
+}
+
+bool containsControlCharacter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), isControlCharacter);
+}
+
 zqPackageLine::Kind kindOfLine(const QString &text)
 {
     for (const KeyPrefix &key : keyPrefixes) {
@@ -95,8 +107,9 @@ void splitEntry(zqPackageLine *line)
                 line->kind == zqPackageLine::Copy ? rest.indexOf(QLatin1Char(';')) : -1;
         if (checksumStart > 0) {
             path = rest.left(checksumStart).trimmed();
-            line->crcIsValid =
-                    readChecksum(rest.mid(checksumStart + 1).trimmed(), &line->entry.crc32);
+            // An empty field is no checksum, as a line without the field.
+            const QString checksum = rest.mid(checksumStart + 1).trimmed();
+            line->crcIsValid = checksum.isEmpty() || readChecksum(checksum, &line->entry.crc32);
         } else {
             path = rest.trimmed();
         }
@@ -258,14 +271,30 @@ bool checkPackageFile(zqSetupConsole &engine, const zqFileEntry &entry, zqFolder
            refuseMissingFile(engine, entry);
 }
 
+// what: "path" or "line".
+bool refuseLine(zqSetupConsole &engine, const char *what, const zqPackageLine &line)
+{
+    engine.errorText = QStringLiteral("Invalid ") + QLatin1String(what) +
+                       QStringLiteral(" in config file zqs.dat!\n") + shownLineText(line.text) +
+                       QStringLiteral("\n\nInstallation aborted!");
+    return true;
+}
+
 // A hand-edited list could otherwise make the run copy or delete outside the root.
 bool refuseUnsafePath(zqSetupConsole &engine, const zqPackageLine &line)
 {
-    if (line.pathIsSafe)
+    return !line.pathIsSafe && refuseLine(engine, "path", line);
+}
+
+// A list that holds a NUL or another control character inside a line was broken on its way: read
+// past such a byte, or up to it, the line would mean something that nobody wrote, such as a file
+// without its checksum.
+bool refuseControlCharacter(zqSetupConsole &engine, const zqPackageLine &line)
+{
+    if (!line.hasControlCharacter)
         return false;
-    engine.errorText = QStringLiteral("Invalid path in config file zqs.dat!\n") + line.text +
-                       QStringLiteral("\n\nInstallation aborted!");
-    return true;
+    const bool isEntry = line.kind == zqPackageLine::Copy || line.kind == zqPackageLine::Delete;
+    return refuseLine(engine, isEntry ? "path" : "line", line);
 }
 
 QString brokenListText(const QString &problem)
@@ -294,6 +323,8 @@ bool applyCopyLine(zqSetupConsole &engine, const zqPackageLine &line, zqFolderLi
 
 bool applyLine(zqSetupConsole &engine, const zqPackageLine &line, zqFolderListings &listings)
 {
+    if (refuseControlCharacter(engine, line))
+        return false;
     switch (line.kind) {
     case zqPackageLine::Ignored:
         return true;
@@ -403,7 +434,9 @@ bool readMacFileList(zqSetupConsole &engine)
 zqPackageLine parsePackageLine(const QByteArray &bytes)
 {
     zqPackageLine line;
-    line.text = lineText(bytes);
+    // Whole: the QByteArray form of fromUtf8 would end the text at a NUL.
+    line.text = QString::fromUtf8(bytes.constData(), bytes.size()).trimmed();
+    line.hasControlCharacter = containsControlCharacter(line.text);
     if (line.text.isEmpty() || line.text.contains(QLatin1String("UpdateInfo"), Qt::CaseInsensitive))
         return line;
     line.kind = kindOfLine(line.text);
@@ -425,6 +458,21 @@ zqPackageLine parsePackageLine(const QByteArray &bytes)
         break;
     }
     return line;
+}
+
+QString shownLineText(const QString &text)
+{
+    if (!containsControlCharacter(text))
+        return text;
+    QString shown;
+    for (const QChar c : text) {
+        if (isControlCharacter(c))
+            shown += QStringLiteral("\\x") +
+                     QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 bool isSafePackagePath(const QString &path)

@@ -21,17 +21,23 @@ struct zqPackageLine
     enum Kind { Ignored, Update, ThisVersionFrom, ThisVersion, ClearLogFiles, Delete, Copy };
 
     Kind kind = Ignored;
-    QString text;            // the line cut at its first NUL byte and trimmed
+    QString text;            // the line trimmed
     QString value;           // after the first '=', trimmed; "+" expanded for ThisVersionFrom
     bool switchedOn = false; // Update, ClearLogFiles: the value is not exactly "0"
     QString writtenPath;     // Delete, Copy: the path as written, '/' separators kept
     zqFileEntry entry;       // Delete, Copy: '\' separators
     bool pathIsSafe = true;  // Delete, Copy: false for a path that could leave the root
     bool crcIsValid = true;  // Copy: false for a checksum that is no 32-bit hexadecimal number
+    // A control character inside the line (a tab aside, which reads as a blank): a NUL or another
+    // such byte in a list is no text that anyone wrote, and the line is not taken at all.
+    bool hasControlCharacter = false;
 };
 
 // One line of "zqs.dat" as read from the file, its line end included or not.
 zqPackageLine parsePackageLine(const QByteArray &line);
+
+// The line's text with each control character spelt out ("\x00"), for a message that names it.
+QString shownLineText(const QString &text);
 
 // Whether a "Copy" or "Delete" path stays inside the folder it is joined to and names what Windows
 // can create there: not empty, not absolute, no ':', no "." or ".." component ('/' and '\' both

@@ -147,7 +147,12 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
             return renameSingleExeFile(path, QString(), askOnFailure);
         // A simulated rename leaves the file in place, and each pass tells again what it would do.
         const bool settles = !simulate && holdsNameOnce(folders, path);
-        const bool renamed = renameFoundExeFile(path, QString(), askOnFailure);
+        bool renamed = renameFoundExeFile(path, QString(), askOnFailure);
+        // Once renamed, the path reaches the next twin: each that the listing showed goes as well.
+        const int twins =
+                simulate ? 0 : folders.of(parentDir(path)).spellingsOf(fileNameOfPath(path)) - 1;
+        for (int twin = 0; renamed && twin < twins; ++twin)
+            renamed = renameFoundExeFile(path, QString(), askOnFailure);
         if (renamed && settles)
             settled.insert(relativePath);
         return renamed;

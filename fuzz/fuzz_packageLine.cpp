@@ -10,7 +10,7 @@ bool sameLine(const zqPackageLine &a, const zqPackageLine &b)
            a.switchedOn == b.switchedOn && a.writtenPath == b.writtenPath &&
            a.entry.path == b.entry.path && a.entry.isFolder == b.entry.isFolder &&
            a.entry.crc32 == b.entry.crc32 && a.pathIsSafe == b.pathIsSafe &&
-           a.crcIsValid == b.crcIsValid;
+           a.crcIsValid == b.crcIsValid && a.hasControlCharacter == b.hasControlCharacter;
 }
 
 // A safe path, joined to a folder, names something inside it.
@@ -47,7 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const zqPackageLine parsed = parsePackageLine(line);
 
     requireRule(parsed.text == parsed.text.trimmed(), "the line is read trimmed");
-    requireRule(!parsed.text.contains(QChar(0)), "the line ends at its first NUL byte");
+    bool controlInside = false;
+    for (const QChar c : parsed.text)
+        controlInside = controlInside || (c.category() == QChar::Other_Control && c != '\t');
+    requireRule(parsed.hasControlCharacter == controlInside,
+                "a control character inside the line marks it, a tab aside");
+    requireRule(parsed.hasControlCharacter || shownLineText(parsed.text) == parsed.text,
+                "a line without control characters is shown as it is");
     requireRule(sameLine(parsed, parsePackageLine(line + "\r\n")),
                 "a line end changes nothing in a line");
     requireRule(parsed.kind == zqPackageLine::Ignored ||

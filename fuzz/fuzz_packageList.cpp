@@ -56,6 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const zqFileEntry &entry : qAsConst(engine.copyList))
         requireRule(!entry.path.contains(QLatin1Char('/')), "Copy entries have '\\' paths");
     if (read) {
+        for (const QList<zqFileEntry> *list : { &engine.copyList, &engine.deleteList }) {
+            for (const zqFileEntry &entry : *list) {
+                for (const QChar c : entry.path)
+                    requireRule(c.category() != QChar::Other_Control,
+                                "a list that is read names no path with a control character");
+            }
+        }
+    }
+    if (read) {
         requireRule(!engine.macFileList.isEmpty(), "a package that is read has its Mac list");
         requireRule(std::any_of(engine.copyList.cbegin(), engine.copyList.cend(),
                                 [](const zqFileEntry &entry) { return !entry.isFolder; }),

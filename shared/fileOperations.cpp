@@ -85,6 +85,12 @@ bool isFile(DWORD attributes)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool isFolderAt(const WCHAR *path)
+{
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool isExistingFile(const WCHAR *path)
 {
     return isFile(GetFileAttributesW(path));
@@ -725,8 +731,13 @@ HANDLE openCopyTarget(const QString &target, const WCHAR *to, QString *error)
             return INVALID_HANDLE_VALUE;
         created = createToWrite(to, CREATE_NEW);
     }
-    if (created == INVALID_HANDLE_VALUE)
-        *error = withWindowsError("Unable to open output file: ", GetLastError());
+    if (created == INVALID_HANDLE_VALUE) {
+        // Windows tells a folder of the name as a file that exists, or as access denied.
+        const DWORD code = GetLastError();
+        *error = isFolderAt(to) ? QStringLiteral("Unable to open output file: ") +
+                                          folderInTheWayText(target) + QLatin1Char('.')
+                                : withWindowsError("Unable to open output file: ", code);
+    }
     return created;
 }
 
@@ -848,6 +859,11 @@ QString writeWholeFile(const QString &path, const QByteArray &bytes)
     if (zqFileOperations::storeNewFile(file, path, bytes))
         return QString();
     return errorTextW(static_cast<int>(GetLastError())).toQString();
+}
+
+QString folderInTheWayText(const QString &path)
+{
+    return QStringLiteral("the folder '") + path + QStringLiteral("' is in the way");
 }
 
 bool fileIdentity(const QString &path, FileIdentity *identity)

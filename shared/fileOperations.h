@@ -52,6 +52,9 @@ QString copyFile(const QString &source, const QString &target, int pauseMs,
 // deleted first (a link itself, never what it leads to), and the data is stored before the close.
 // A file that could not be written whole is deleted. The error text, empty on success.
 QString writeWholeFile(const QString &path, const QByteArray &bytes);
+// Why no file can be made or read at path: a folder has its name. To follow a text such as
+// "Unable to open output file: ".
+QString folderInTheWayText(const QString &path);
 bool appendLogLine(CFixedString250 path, CFixedString5000 text);
 // Refuses a path of more than 250 characters, which the narrow form would cut.
 bool appendLogLine(const QString &path, const CFixedString5000 &text);

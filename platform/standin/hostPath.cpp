@@ -388,7 +388,9 @@ struct FolderNames
     ino_t inode = 0;
     struct timespec modified = {};
     bool complete = false; // the folder could be read: a name missing here is missing there
-    std::unordered_map<std::u32string, std::string> byFoldedName;
+    // Every spelling of a folded name, the smallest byte-wise first: on a host that tells names
+    // apart by case, the name stays reachable by its other spellings when one of them goes.
+    std::unordered_map<std::u32string, std::vector<std::string>> byFoldedName;
 };
 
 std::mutex folderNamesMutex;
@@ -413,9 +415,10 @@ void keepVersion(FolderNames *names, const struct stat &status)
 // the order the folder lists them in.
 void addName(FolderNames *names, const std::string &name)
 {
-    std::string &kept = names->byFoldedName[foldedForComparison(name)];
-    if (kept.empty() || name < kept)
-        kept = name;
+    std::vector<std::string> &spellings = names->byFoldedName[foldedForComparison(name)];
+    const auto at = std::lower_bound(spellings.begin(), spellings.end(), name);
+    if (at == spellings.end() || *at != name)
+        spellings.insert(at, name);
 }
 
 void readFolderNames(const std::string &folder, const struct stat &status, FolderNames *names)
@@ -476,8 +479,9 @@ std::string caselessEntry(const std::string &folderPath, const std::string &name
         if (found == names->byFoldedName.end())
             return std::string();
         // A kept name that is gone was removed behind the cache's back: read the folder again.
-        if (lstat(joined(folderPath, found->second).c_str(), foundStatus) == 0)
-            return found->second;
+        const std::string &kept = found->second.front();
+        if (lstat(joined(folderPath, kept).c_str(), foundStatus) == 0)
+            return kept;
     }
     return std::string();
 }
@@ -849,7 +853,11 @@ void noteChangeOfName(FolderNames *names, const std::string &name, bool created)
         return;
     }
     const auto found = names->byFoldedName.find(foldedForComparison(name));
-    if (found != names->byFoldedName.end() && found->second == name)
+    if (found == names->byFoldedName.end())
+        return;
+    std::vector<std::string> &spellings = found->second;
+    spellings.erase(std::remove(spellings.begin(), spellings.end(), name), spellings.end());
+    if (spellings.empty())
         names->byFoldedName.erase(found);
 }
 

@@ -370,7 +370,10 @@ void tst_consoleRun::brokenListLeavesTheRootAlone_data()
             << QByteArray("\xff\xfe") +
                        QByteArray(reinterpret_cast<const char *>(wholeList.utf16()),
                                   wholeList.size() * 2)
-            << noFile;
+            << QByteArray("Invalid line in config file zqs.dat!\n");
+    QTest::newRow("NUL inside a line")
+            << zqTestFixtures::bytesOf("Update=0\nCopy=0;a\0;1234abcd\n")
+            << QByteArray("Invalid path in config file zqs.dat!\nCopy=0;a\\x00;1234abcd\n");
     QTest::newRow("no Update line")
             << QByteArray("Copy=0;a\n") << QByteArray("Config file zqs.dat lacks the key Update");
     QTest::newRow("checksum that is no number")

@@ -27,6 +27,8 @@ private slots:
 
     void firstUpdateCreatesThePristineCopy();
     void customisedFileIsKept();
+    void fileOfThePackagesVersionIsNoCustomisedFile_data();
+    void fileOfThePackagesVersionIsNoCustomisedFile();
     void untouchedFileIsReplaced();
     void whichFilesAreProtected_data();
     void whichFilesAreProtected();
@@ -38,6 +40,8 @@ private slots:
     void rootAssignmentsOfControlScripts();
     void scriptWithoutEmptyAssignmentIsNotRewritten();
     void filledScriptIsAloneInTheRoot();
+    void controlScriptThatCannotBeFilledEndsTheRun();
+    void folderInTheWayOfANewVersionIsNamed();
     void simulateCreatesFoldersAndCopiesNothing();
     void partialCopyOfAnEarlierRunIsCleared_data();
     void partialCopyOfAnEarlierRunIsCleared();
@@ -139,6 +143,32 @@ void tst_copyPhase::customisedFileIsKept()
     QCOMPARE(rootContents(configTwin), QByteArray("new"));
     QCOMPARE(m_engine->notUpdatedHtml,
              QStringLiteral("    <li> Not updated: render_apps\\_config\\a.ini </li> \n"));
+}
+
+// A file that already is the package's version differs from an older pristine copy (a setup was
+// killed between the two): it is no user's change, and is named nowhere.
+void tst_copyPhase::fileOfThePackagesVersionIsNoCustomisedFile_data()
+{
+    QTest::addColumn<bool>("checked");
+
+    QTest::newRow("entry with checksum") << true;
+    QTest::newRow("entry without checksum") << false;
+}
+
+void tst_copyPhase::fileOfThePackagesVersionIsNoCustomisedFile()
+{
+    QFETCH(bool, checked);
+    QVERIFY(rootFile(config, "new"));
+    QVERIFY(rootFile(configTwin, "old"));
+    if (checked)
+        m_package->copy("render_apps/_config/a.ini", "new");
+    else
+        m_package->copyUnchecked("render_apps/_config/a.ini", "new");
+    QVERIFY(readPackage());
+    QVERIFY(copyPhase());
+    QCOMPARE(m_engine->notUpdatedHtml, QString());
+    QCOMPARE(rootContents(config), QByteArray("new"));
+    QCOMPARE(rootContents(configTwin), QByteArray("new"));
 }
 
 // The file is the 25th entry, so its progress line shows the marks.
@@ -350,6 +380,53 @@ void tst_copyPhase::filledScriptIsAloneInTheRoot()
              QByteArray("set \"ZQ_ROOT=\\\\server\\share\\zq\\\"\r\n"));
     QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/")),
              QStringList({ "root/", "root/win__zqControl.bat" }));
+}
+
+// The farm's control scripts must know their root: a fill that cannot be done ends the run as a
+// failed copy does, and the program renamed out of the way comes back.
+void tst_copyPhase::controlScriptThatCannotBeFilledEndsTheRun()
+{
+    QVERIFY(rootFile("bin\\win\\zqClient.exe", "old client"));
+    QVERIFY(m_tree->makeFolder("root\\win__zqControl.bat.zqnew"));
+    m_package->copy("bin/win/zqClient.exe", "new client")
+            .copy("win__zqControl.bat", "set \"ZQ_ROOT=\"\r\n");
+    QVERIFY(readPackage());
+    m_engine->isUpdate = false;
+
+    QStringList log;
+    QVERIFY(!loggedStep(
+            m_engine.get(), [this] { return m_engine->run(); }, &log));
+    // The run works on the root's full path.
+    const QString script = m_tree->fullRoot() + QStringLiteral("\\root\\win__zqControl.bat");
+    QCOMPARE(m_engine->errorText,
+             QStringLiteral("Unable to fill in the root in the control script\n '") + script +
+                     QStringLiteral("' !\nUnable to open output file: the folder '") + script +
+                     QStringLiteral(".zqnew") +
+                     QStringLiteral("' is in the way. \n Aborting!"));
+    QVERIFY(!log.contains(QStringLiteral("Installation Done.")));
+    QCOMPARE(rootContents("win__zqControl.bat"), QByteArray("set \"ZQ_ROOT=\"\r\n"));
+    QCOMPARE(rootContents("bin\\win\\zqClient.exe"), QByteArray("old client"));
+    QCOMPARE(QDir(hostPath(inRoot("bin\\win"))).entryList(QDir::Files),
+             QStringList{ "zqClient.exe" });
+}
+
+// The new version of an installed file is written beside it first: a folder that bears that name
+// is what keeps the copy from it, and the text says so.
+void tst_copyPhase::folderInTheWayOfANewVersionIsNamed()
+{
+    QVERIFY(rootFile("bin\\win64\\tool.exe", "old tool"));
+    QVERIFY(m_tree->makeFolder("root\\bin\\win64\\tool.exe.zqnew"));
+    m_package->copy("bin/win64/tool.exe", "new tool");
+    QVERIFY(readPackage());
+
+    QVERIFY(!copyPhase());
+    QCOMPARE(m_engine->errorText,
+             QStringLiteral("Unable to copy file\n '") + m_package->filePath("bin/win64/tool.exe") +
+                     QStringLiteral("' =>\n '") + inRoot("bin\\win64\\tool.exe") +
+                     QStringLiteral("' !\nUnable to open output file: the folder '") +
+                     inRoot("bin\\win64\\tool.exe.zqnew") +
+                     QStringLiteral("' is in the way. \n Aborting!"));
+    QCOMPARE(rootContents("bin\\win64\\tool.exe"), QByteArray("old tool"));
 }
 
 void tst_copyPhase::simulateCreatesFoldersAndCopiesNothing()

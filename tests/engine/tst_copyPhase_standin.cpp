@@ -6,6 +6,7 @@
 #include "platform/standin/faults.h"
 #include "platform/win32.h"
 #include "shared/errorTexts.h"
+#include "shared/hostPaths.h"
 #include "support/copyPhaseFixture.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
@@ -54,15 +55,45 @@ private slots:
     void foldersAreNotAskedAboutFileByFile();
     void copyThatCannotBeStoredReplacesNothing_data();
     void copyThatCannotBeStoredReplacesNothing();
-    void controlScriptThatCannotBeFilledStaysWhole_data();
-    void controlScriptThatCannotBeFilledStaysWhole();
+    void controlScriptThatCannotBeFilledEndsThePhase_data();
+    void controlScriptThatCannotBeFilledEndsThePhase();
     void controlScriptTurnedLinkIsNotFilledThrough();
+    void missingControlScriptIsPassedOver();
+    void pristineCopyIsCheckedAgainstTheList();
+    void killBetweenCopyAndPristineRefresh_data();
+    void killBetweenCopyAndPristineRefresh();
 
 private:
     zqRunPaths runPaths() const
     {
         return { rootPath(), m_package->folder() + QStringLiteral("files\\"), windowsRoot,
                  linuxRoot };
+    }
+
+    // Every entry of the root with its bytes ("" for a folder), as a setup killed at that moment
+    // leaves it.
+    QMap<QString, QByteArray> rootAsItIs() const
+    {
+        QMap<QString, QByteArray> state;
+        for (const QString &entry : m_tree->entries().filter(QRegularExpression("^root/.")))
+            state.insert(entry,
+                         entry.endsWith(QLatin1Char('/')) ? QByteArray() : m_tree->contents(entry));
+        return state;
+    }
+
+    bool putRootBack(const QMap<QString, QByteArray> &state) const
+    {
+        if (!QDir(hostPath(m_tree->path("root"))).removeRecursively() ||
+            !m_tree->makeFolder("root"))
+            return false;
+        for (auto entry = state.cbegin(); entry != state.cend(); ++entry) {
+            const bool made = entry.key().endsWith(QLatin1Char('/'))
+                                      ? m_tree->makeFolder(entry.key())
+                                      : m_tree->makeFile(entry.key(), *entry);
+            if (!made)
+                return false;
+        }
+        return true;
     }
 };
 
@@ -393,32 +424,42 @@ void tst_copyPhase_standin::copyThatCannotBeStoredReplacesNothing()
     QVERIFY(!m_tree->exists("root\\" + written + ".zqnew"));
 }
 
-// The filled script is written beside the copied one and takes its place only when it is whole.
-void tst_copyPhase_standin::controlScriptThatCannotBeFilledStaysWhole_data()
+// The farm's control scripts do not know their root until it is filled in: a script that is there
+// and cannot be filled ends the phase, naming the script and why. The filled script is written
+// beside the copied one and takes its place only when it is whole, so the script stays as copied.
+void tst_copyPhase_standin::controlScriptThatCannotBeFilledEndsThePhase_data()
 {
     addStoreFailureRows();
     QTest::newRow("held at the replacement")
             << QByteArray("MoveFileExW") << uint(ERROR_SHARING_VIOLATION);
 }
 
-void tst_copyPhase_standin::controlScriptThatCannotBeFilledStaysWhole()
+void tst_copyPhase_standin::controlScriptThatCannotBeFilledEndsThePhase()
 {
     QFETCH(QByteArray, failingCall);
     QFETCH(uint, error);
     const QByteArray script = "@echo off\r\nset \"ZQ_ROOT=\"\r\n";
-    m_package->copy("win__zqControl.bat", script);
+    m_package->copy("win__zqControl.bat", script).copy("after.txt", "after");
     QVERIFY(readPackage());
 
     zqFaults::failCall(failingCall.constData(), u"win__zqControl.bat.zqnew", error);
-    QVERIFY(copyPhase());
+    QVERIFY(!copyPhase());
     zqFaults::clear();
+    const QString reason = failingCall == "MoveFileExW"
+                                   ? QStringLiteral("Unable to move file; ") +
+                                             windowsErrorText(error) + QLatin1Char('.')
+                                   : windowsErrorText(error);
+    QCOMPARE(m_engine->errorText,
+             QStringLiteral("Unable to fill in the root in the control script\n '") +
+                     inRoot("win__zqControl.bat") + QStringLiteral("' !\n") + reason +
+                     QStringLiteral(" \n Aborting!"));
     QCOMPARE(rootContents("win__zqControl.bat"), script);
     QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/")),
              QStringList({ "root/", "root/win__zqControl.bat" }));
 }
 
 // A link that took the script's place after its copy may lead out of the root: nothing is read or
-// written through it.
+// written through it, and the script is not filled.
 void tst_copyPhase_standin::controlScriptTurnedLinkIsNotFilledThrough()
 {
     FileTree outside;
@@ -426,12 +467,98 @@ void tst_copyPhase_standin::controlScriptTurnedLinkIsNotFilledThrough()
     QVERIFY(outside.makeFile("other.bat", script));
     QVERIFY(makeLink(*m_tree, "root\\win__zqControl.bat", outside, "other.bat"));
 
-    fillRootAssignments(inRoot("win__zqControl.bat"), "win__zqControl.bat", runPaths());
+    QCOMPARE(fillRootAssignments(inRoot("win__zqControl.bat"), "win__zqControl.bat", runPaths()),
+             QStringLiteral("The file '%1' cannot be written: '%1' is a link in the root folder, "
+                            "and a link may lead anywhere on the farm.")
+                     .arg(inRoot("win__zqControl.bat")));
     QCOMPARE(outside.contents("other.bat"), script);
     QCOMPARE(outside.entries(), QStringList{ "other.bat" });
     QVERIFY(isLink(*m_tree, "root\\win__zqControl.bat"));
     QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/")),
              QStringList({ "root/", "root/win__zqControl.bat" }));
+}
+
+// A script that is not there has nothing to fill.
+void tst_copyPhase_standin::missingControlScriptIsPassedOver()
+{
+    QCOMPARE(fillRootAssignments(inRoot("win__zqControl.bat"), "win__zqControl.bat", runPaths()),
+             QString());
+    QCOMPARE(m_tree->entries().filter(QRegularExpression("^root/")), QStringList{ "root/" });
+}
+
+// The package file changes after the installed copy passed its check and before the pristine copy
+// is made (a package extracted again while the setup runs): the pristine copy is checked as the
+// installed copy is, or the next update would take the untouched file for customised.
+void tst_copyPhase_standin::pristineCopyIsCheckedAgainstTheList()
+{
+    QVERIFY(m_tree->makeFile("root\\" + config, "old"));
+    QVERIFY(m_tree->makeFile("root\\" + configTwin, "old"));
+    m_package->copy("render_apps/_config/a.ini", "new").copy("after.txt", "after");
+    QVERIFY(readPackage());
+    const QString source = m_package->filePath("render_apps/_config/a.ini");
+
+    // The second open of the package file is the pristine copy's.
+    zqFaults::pauseBefore(
+            "CreateFileW", u"files\\render_apps\\_config\\a.ini",
+            [&] { QVERIFY(zqTestFixtures::writeFileAt(source, "neu")); }, 1);
+    QVERIFY(!copyPhase());
+    zqFaults::clear();
+    QCOMPARE(m_engine->errorText, QStringLiteral("Wrong CRC checksum for file\n '") +
+                                          inRoot(configTwin) +
+                                          QStringLiteral("' !\n File is corrupt, please "
+                                                         "re-download and/or reextract install "
+                                                         "package. \n Aborting!"));
+    QCOMPARE(rootContents(config), QByteArray("new"));
+    QCOMPARE(rootContents(configTwin), QByteArray("old"));
+    QVERIFY(!m_tree->exists("root\\" + configTwin + ".zqnew"));
+    QVERIFY(!m_tree->exists("root\\after.txt"));
+}
+
+// A setup killed after it brought an untouched customisable file and before its pristine copy
+// took the new version leaves the package's version beside the old pristine copy. The rerun must
+// not take that file for customised: it refreshes the pristine copy and names nothing in the
+// report. The kill is the moment before the named call on the pristine copy's new version.
+void tst_copyPhase_standin::killBetweenCopyAndPristineRefresh_data()
+{
+    QTest::addColumn<QByteArray>("killedAt");
+    QTest::addColumn<bool>("checked");
+
+    QTest::newRow("before the new version is begun, checked entry")
+            << QByteArray("CreateFileW") << true;
+    QTest::newRow("before the new version is begun, entry without checksum")
+            << QByteArray("CreateFileW") << false;
+    QTest::newRow("new version written, not stored") << QByteArray("FlushFileBuffers") << true;
+    QTest::newRow("before the new version takes the place, entry without checksum")
+            << QByteArray("MoveFileExW") << false;
+}
+
+void tst_copyPhase_standin::killBetweenCopyAndPristineRefresh()
+{
+    QFETCH(QByteArray, killedAt);
+    QFETCH(bool, checked);
+    QVERIFY(m_tree->makeFile("root\\" + config, "old"));
+    QVERIFY(m_tree->makeFile("root\\" + configTwin, "old"));
+    if (checked)
+        m_package->copy("render_apps/_config/a.ini", "new");
+    else
+        m_package->copyUnchecked("render_apps/_config/a.ini", "new");
+    QVERIFY(readPackage());
+
+    QMap<QString, QByteArray> killed;
+    zqFaults::pauseBefore(killedAt.constData(), u"_config\\zq_original\\a.ini.zqnew",
+                          [&] { killed = rootAsItIs(); });
+    QVERIFY(copyPhase());
+    zqFaults::clear();
+    QCOMPARE(killed.value("root/render_apps/_config/a.ini"), QByteArray("new"));
+    QCOMPARE(killed.value("root/render_apps/_config/zq_original/a.ini"), QByteArray("old"));
+    QVERIFY(putRootBack(killed));
+
+    m_engine->notUpdatedHtml.clear();
+    QVERIFY(copyPhase());
+    QCOMPARE(m_engine->notUpdatedHtml, QString());
+    QCOMPARE(rootContents(config), QByteArray("new"));
+    QCOMPARE(rootContents(configTwin), QByteArray("new"));
+    QCOMPARE(m_tree->entries().filter(QRegularExpression("\\.zqnew$")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_copyPhase_standin)

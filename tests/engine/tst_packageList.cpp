@@ -55,6 +55,14 @@ QString unsafePathText(const QString &line)
            QStringLiteral("\n\nInstallation aborted!");
 }
 
+// The refusal of a line that holds a control character, shown spelt out: "path" for an entry,
+// "line" for any other line.
+QString controlCharacterText(const QString &refused, const QString &shownLine)
+{
+    return QStringLiteral("Invalid ") + refused + QStringLiteral(" in config file zqs.dat!\n") +
+           shownLine + QStringLiteral("\n\nInstallation aborted!");
+}
+
 QString noFileToCopyText(const QString &listPath)
 {
     return redownloadText(QStringLiteral("Config file zqs.dat lists no file to copy"), listPath);
@@ -149,6 +157,8 @@ private slots:
     void safePathsPass();
     void handEditedListsGiveAnAnswer_data();
     void handEditedListsGiveAnAnswer();
+    void controlCharactersRefuseTheList_data();
+    void controlCharactersRefuseTheList();
     void brokenListsAreRefused_data();
     void brokenListsAreRefused();
     void invalidChecksumsAreRefused_data();
@@ -291,6 +301,10 @@ void tst_packageList::checksums_data()
     QTest::newRow("-80000000 is checked")
             << QByteArray("abc") << QByteArray("-80000000") << int(0x80000000u) << false;
     QTest::newRow("plus sign") << QByteArray("abc") << QByteArray("+352441c2") << int(abc) << true;
+    // The field is there with nothing in it: no check, as a line without the field.
+    QTest::newRow("empty field means no check") << QByteArray("abc") << QByteArray() << 0 << true;
+    QTest::newRow("field of blanks means no check")
+            << QByteArray("abd") << QByteArray(" \t ") << 0 << true;
 }
 
 void tst_packageList::checksums()
@@ -330,6 +344,8 @@ void tst_packageList::entryValues_data()
             << QByteArray("Copy=a/b.txt") << true << "a\\b.txt" << false << 0;
     QTest::newRow("Copy blanks around the parts")
             << QByteArray("copy = 0 ;  a/b.txt  ;  0  ") << true << "a\\b.txt" << false << 0;
+    QTest::newRow("Copy tabs around the parts")
+            << QByteArray("Copy\t=\t0;\ta/b.txt\t;\t0") << true << "a\\b.txt" << false << 0;
     QTest::newRow("Copy two ';' in a row keeps them in the path")
             << QByteArray("Copy=0;;1234") << true << ";1234" << false << 0;
     QTest::newRow("Delete file") << QByteArray("Delete=0;old/x.dll") << false << "old\\x.dll"
@@ -683,9 +699,7 @@ void tst_packageList::unsafePathsAreRefused_data()
     QTest::newRow("Copy folder name ending in a blank") << QByteArray("Copy=0;bin /a.txt");
     QTest::newRow("Copy folder entry ending in a blank") << QByteArray("Copy=1;sub /log");
     QTest::newRow("Copy name of blanks") << QByteArray("Copy=0;bin/   /a.txt");
-    QTest::newRow("Copy control character") << QByteArray("Copy=0;bin/a\x01b.txt");
     QTest::newRow("Copy tab") << QByteArray("Copy=0;bin/a\tb.txt");
-    QTest::newRow("Copy character 31") << QByteArray("Copy=0;bin/a\x1f.txt");
     QTest::newRow("Copy '<'") << QByteArray("Copy=0;bin/a<b.txt");
     QTest::newRow("Copy '>'") << QByteArray("Copy=0;bin/a>b.txt");
     QTest::newRow("Copy '\"'") << QByteArray("Copy=0;bin/\"a\".txt");
@@ -752,10 +766,6 @@ void tst_packageList::handEditedListsGiveAnAnswer_data()
     QTest::addColumn<bool>("isUpdate");
     QTest::addColumn<QString>("thisVersion");
 
-    QTest::newRow("binary junk") << junkBytes(70000) << false << false << "";
-    QTest::newRow("NUL cuts the line")
-            << bytesOf("thisVersion=9.2\0rest\nUpdate=1\nUpdate=0\0=1\n") << true << false << "9.2";
-    QTest::newRow("NUL first") << bytesOf("\0Update=1\n") << false << false << "";
     QTest::newRow("line of four megabytes")
             << "thisVersion=" + QByteArray(4 << 20, 'x') + "\nUpdate=1" << true << true
             << QString(4 << 20, QLatin1Char('x'));
@@ -771,7 +781,6 @@ void tst_packageList::handEditedListsGiveAnAnswer_data()
     QTest::newRow("invalid UTF-8") << QByteArray("thisVersion=9.\xff\xc3\n\xc0\xafUpdate=1\n")
                                    << false << false << QString::fromUtf8("9.\xff\xc3");
     QTest::newRow("no line end") << QByteArray("Update=1") << true << true << "";
-    QTest::newRow("CR only") << QByteArray("Update=0\rthisVersion=9.2\r") << true << true << "";
     QTest::newRow("only line ends") << QByteArray("\n\r\n\n") << false << false << "";
     QTest::newRow("empty") << QByteArray() << false << false << "";
 }
@@ -791,12 +800,75 @@ void tst_packageList::handEditedListsGiveAnAnswer()
     QTEST(m_engine->thisVersion, "thisVersion");
 }
 
+// A NUL or another control character inside a line is no text that anybody wrote: read up to it,
+// or past it, the line would say something else (a file without its checksum, an update that is
+// none). The list is refused at that line, whatever the line is, before anything is taken from it.
+void tst_packageList::controlCharactersRefuseTheList_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("refused"); // "path" for an entry, "line" for any other line
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("NUL in a path before its checksum")
+            << bytesOf("Copy=0;misc/x.dat\0;1234abcd") << "path"
+            << "Copy=0;misc/x.dat\\x00;1234abcd";
+    QTest::newRow("NUL in a checksum") << bytesOf("Copy=0;misc/x.dat;1234\0abcd") << "path"
+                                       << "Copy=0;misc/x.dat;1234\\x00abcd";
+    QTest::newRow("control character for the flag") << QByteArray("Copy=\x01;misc/x.dat") << "path"
+                                                    << "Copy=\\x01;misc/x.dat";
+    QTest::newRow("control character in a path") << QByteArray("Copy=0;bin/a\x01" "b.txt") << "path"
+                                                 << "Copy=0;bin/a\\x01b.txt";
+    QTest::newRow("character 31 in a path") << QByteArray("Copy=0;bin/a\x1f.txt") << "path"
+                                            << "Copy=0;bin/a\\x1F.txt";
+    QTest::newRow("escape sequence in a Delete path")
+            << QByteArray("Delete=0;old\x1b[2J.txt") << "path"
+            << "Delete=0;old\\x1B[2J.txt";
+    QTest::newRow("DEL in a path") << QByteArray("Copy=0;misc/x\x7f.dat") << "path"
+                                   << "Copy=0;misc/x\\x7F.dat";
+    QTest::newRow("C1 control in a path") << QByteArray("Copy=0;misc/x\xc2\x85.dat") << "path"
+                                          << "Copy=0;misc/x\\x85.dat";
+    QTest::newRow("NUL in a version") << bytesOf("thisVersion=9.2\0rest") << "line"
+                                      << "thisVersion=9.2\\x00rest";
+    QTest::newRow("NUL in a switch") << bytesOf("Update=0\0=1") << "line"
+                                     << "Update=0\\x00=1";
+    QTest::newRow("NUL in a key") << bytesOf("Del\0ete=0;a") << "line"
+                                  << "Del\\x00ete=0;a";
+    QTest::newRow("NUL first") << bytesOf("\0Update=1") << "line"
+                               << "\\x00Update=1";
+    QTest::newRow("NUL in a skipped line") << bytesOf("Copy=0;UpdateInfo\0.txt") << "line"
+                                           << "Copy=0;UpdateInfo\\x00.txt";
+    QTest::newRow("CR inside a line") << QByteArray("Update=0\rthisVersion=9.2") << "line"
+                                      << "Update=0\\x0DthisVersion=9.2";
+    QTest::newRow("form feed in an unknown line") << QByteArray("# note\fend") << "line"
+                                                  << "# note\\x0Cend";
+}
+
+void tst_packageList::controlCharactersRefuseTheList()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, refused);
+    QFETCH(QString, shown);
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.content("misc/x.dat", "data")
+            .copy("bin/a.dll", "a")
+            .line("  " + line + "  ")
+            .line("Update=1")
+            .copy("bin/zqClient.exe", "client");
+    QVERIFY(!readList(package));
+    QCOMPARE(m_engine->errorText, controlCharacterText(refused, shown));
+    QCOMPARE(pathsOf(m_engine->copyList), QStringList{ QStringLiteral("bin\\a.dll") });
+    QVERIFY(m_engine->deleteList.isEmpty());
+    QVERIFY(!m_engine->isUpdate && !m_engine->packageHasClient);
+    QVERIFY(m_engine->thisVersion.isEmpty());
+}
+
 // A list that a broken download, a wrong encoding or junk left behind reads as a fresh install of
 // nothing, which would empty the root: it is refused once read, with nothing taken from it.
 void tst_packageList::brokenListsAreRefused_data()
 {
     QTest::addColumn<QByteArray>("list");
-    QTest::addColumn<QString>("problem"); // "no file", "no Update" or "long line <n>"
+    // "no file", "no Update", "long line <n>" or "control character"
+    QTest::addColumn<QString>("problem");
 
     const QByteArray whole = "Update=0\r\nthisVersion=9.2\r\nClearLogFiles=0\r\n"
                              "Copy=1;sub/log\r\nCopy=0;a.txt\r\n";
@@ -805,9 +877,10 @@ void tst_packageList::brokenListsAreRefused_data()
     QTest::newRow("only line ends") << QByteArray("\r\n\r\n") << "no file";
     QTest::newRow("cut inside its first line") << whole.left(3) << "no file";
     QTest::newRow("cut before its first file") << whole.left(whole.indexOf("Copy=0")) << "no file";
-    QTest::newRow("saved as UTF-16") << utf16Bytes(wholeText, false) << "no file";
-    QTest::newRow("saved as UTF-16 big-endian") << utf16Bytes(wholeText, true) << "no file";
-    QTest::newRow("64 KiB of junk") << junkBytes(64 * 1024) << "no file";
+    QTest::newRow("saved as UTF-16") << utf16Bytes(wholeText, false) << "control character";
+    QTest::newRow("saved as UTF-16 big-endian")
+            << utf16Bytes(wholeText, true) << "control character";
+    QTest::newRow("64 KiB of junk") << junkBytes(64 * 1024) << "control character";
     QTest::newRow("folders and removals only")
             << QByteArray("Update=1\nCopy=1;sub/log\nDelete=0;old.txt\n") << "no file";
     QTest::newRow("file only in a skipped line")
@@ -815,8 +888,6 @@ void tst_packageList::brokenListsAreRefused_data()
     QTest::newRow("no Update line") << QByteArray("thisVersion=9.2\nCopy=0;a.txt\n") << "no Update";
     QTest::newRow("Update only in a skipped line")
             << QByteArray("Update=0 # UpdateInfo\nCopy=0;a.txt\n") << "no Update";
-    QTest::newRow("Update only after a NUL")
-            << bytesOf("Copy=0;a.txt\n\0Update=0\n") << "no Update";
     QTest::newRow("line beyond 16 MiB first")
             << QByteArray(tooLongLine, 'x') + '\n' + whole << "long line 1";
     QTest::newRow("line beyond 16 MiB last, without line end")
@@ -839,7 +910,12 @@ void tst_packageList::brokenListsAreRefused()
             : problem == QLatin1String("no Update")
                     ? noUpdateKeyText(listPath)
                     : longLineText(problem.section(QLatin1Char(' '), 2).toInt(), listPath);
-    QCOMPARE(m_engine->errorText, expected);
+    if (problem == QLatin1String("control character")) {
+        QVERIFY2(m_engine->errorText.startsWith(QStringLiteral("Invalid line in config file")),
+                 qPrintable(m_engine->errorText));
+    } else {
+        QCOMPARE(m_engine->errorText, expected);
+    }
     QVERIFY(m_engine->macFileList.isEmpty());
 }
 
@@ -852,7 +928,6 @@ void tst_packageList::invalidChecksumsAreRefused_data()
     QTest::newRow("not hexadecimal") << QByteArray("xyz");
     QTest::newRow("number followed by junk") << QByteArray("352441c2 ok");
     QTest::newRow("decimal point") << QByteArray("35.2441c2");
-    QTest::newRow("empty") << QByteArray("");
     QTest::newRow("only a sign") << QByteArray("-");
     QTest::newRow("beyond 32 bits") << QByteArray("100000000");
     QTest::newRow("below -80000000") << QByteArray("-80000001");
@@ -900,6 +975,8 @@ void tst_packageList::junkLinesParse_data()
             << QByteArray("Copy=;;;") << int(zqPackageLine::Copy) << ";;" << true;
     QTest::newRow("key with NUL") << bytesOf("Del\0ete=0;a") << int(zqPackageLine::Ignored) << ""
                                   << true;
+    QTest::newRow("path with NUL") << bytesOf("Copy=0;a\0") << int(zqPackageLine::Copy)
+                                   << QString::fromUtf8("a\0", 2) << false;
     QTest::newRow("huge checksum")
             << "Copy=0;a;" + QByteArray(100000, 'f') << int(zqPackageLine::Copy) << "a" << true;
     QTest::newRow("invalid UTF-8 path")

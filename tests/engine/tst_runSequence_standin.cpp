@@ -157,6 +157,16 @@ void tst_runSequence_standin::caseTwinsOfAProgramAreRenamedAway_data()
     QTest::newRow("listed program installed in other case")
             << QStringList({ "ZQCLIENT=client v1" }) << "zqClient" << QString()
             << QStringList({ "zqClient.upd#=client v1", "zqClient=client v2" });
+    QTest::newRow("program in three spellings")
+            << QStringList({ "zqClient=client v1", "ZQCLIENT=twin v1", "ZqClient=third v1" })
+            << "zqClient" << QString()
+            << QStringList({ "zqClient.upd#=client v1", "zqClient.upd#=third v1",
+                             "zqClient.upd#=twin v1", "zqClient=client v2" });
+    QTest::newRow("library in three spellings, removed")
+            << QStringList({ "zqLib.dll=lib v1", "ZQLIB.DLL=twin v1", "ZqLib.Dll=third v1" })
+            << QString() << "zqLib.dll"
+            << QStringList({ "zqLib.dll.upd#=lib v1", "zqLib.dll.upd#=third v1",
+                             "zqLib.dll.upd#=twin v1" });
     QTest::newRow("twin beside a program without one")
             << QStringList({ "zqClient=client v1", "ZQCLIENT=twin v1", "zqServer=server v1" })
             << "zqClient"

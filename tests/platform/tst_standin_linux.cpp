@@ -636,6 +636,20 @@ ZQ_TEST(componentsMatchBeyondAscii)
     CHECK(mapped(u"z:\\dup\\Case") == fixture.share + "/dup/Case");
 }
 
+// Names that differ in case alone, as a host that tells them apart holds them: once the one that
+// answers is removed by the stand-in itself, the next answers, down to the last.
+ZQ_TEST(caseTwinsAnswerInTurnAsTheyAreRemoved)
+{
+    ShareFixture fixture;
+    for (const char *name : { "three", "THREE", "Three" })
+        CHECK(fixture.tree.makeFile(std::string("Share/dup/") + name, name));
+    for (const char *answer : { "THREE", "Three", "three" }) {
+        CHECK(mapped(u"z:\\dup\\tHREE") == fixture.share + "/dup/" + answer);
+        CHECK(DeleteFileW(u"z:\\dup\\tHREE"));
+    }
+    CHECK_EQUAL(GetFileAttributesW(u"z:\\dup\\tHREE"), INVALID_FILE_ATTRIBUTES);
+}
+
 ZQ_TEST(undecodableHostNamesRoundTrip)
 {
     ScratchTree tree;

@@ -557,15 +557,16 @@ void tst_fileOperations::copyOntoItselfKeepsTheFile()
 }
 
 // A name taken by a folder is no leftover to delete: the copy, made only as a new file, cannot be
-// made there.
+// made there, and the text says what is in the way, where Windows would tell of a file that exists.
 void tst_fileOperations::copyOntoFolderIsRefused()
 {
     QVERIFY(m_tree->makeFile("source.txt", "new"));
     QVERIFY(m_tree->makeFolder("target"));
+    const QString inTheWay = QStringLiteral("Unable to open output file: the folder '") +
+                             m_tree->path("target") + QStringLiteral("' is in the way.");
 
-    QCOMPARE(copyFile(m_tree->path("source.txt"), m_tree->path("target"), 0),
-             QStringLiteral("Unable to open output file: ") +
-                     errorTextW(ERROR_FILE_EXISTS).toQString() + QLatin1Char('.'));
+    QCOMPARE(copyFile(m_tree->path("source.txt"), m_tree->path("target"), 0), inTheWay);
+    QCOMPARE(writeWholeFile(m_tree->path("target"), "new"), inTheWay);
     QCOMPARE(m_tree->entries(), QStringList({ "source.txt", "target/" }));
 }
 
