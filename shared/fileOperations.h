@@ -52,6 +52,8 @@ QString copyFile(const QString &source, const QString &target, int pauseMs,
 // deleted first (a link itself, never what it leads to), and the data is stored before the close.
 // A file that could not be written whole is deleted. The error text, empty on success.
 QString writeWholeFile(const QString &path, const QByteArray &bytes);
+// The line is appended through a handle on the file itself: a link of the name is refused
+// (ERROR_ACCESS_DENIED), never written through.
 bool appendLogLine(CFixedString250 path, CFixedString5000 text);
 // Refuses a path of more than 250 characters, which the narrow form would cut.
 bool appendLogLine(const QString &path, const CFixedString5000 &text);
