@@ -3,6 +3,7 @@
 // seam plays a full disk and a file server that cannot store what it took. Links stay here: Wine
 // does not show the stand-in's links as links.
 #include "engine/enginePauses.h"
+#include "engine/rootBoundary.h"
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
 #include "shared/CTimeValue.h"
@@ -87,6 +88,8 @@ private slots:
     void fullDiskAtTheEndFailsTheRunAndSaysWhy();
     void swapOfTheCommandFolderDuringTheExchangeIsRefused_data();
     void swapOfTheCommandFolderDuringTheExchangeIsRefused();
+    void commandFolderSwappedBehindTheStandinsBackIsNoRequest_data();
+    void commandFolderSwappedBehindTheStandinsBackIsNoRequest();
     void linkAtTheUnfinishedNameIsNeverGivenTheRights_data();
     void linkAtTheUnfinishedNameIsNeverGivenTheRights();
     void commandCarriesItsRightsBeforeItTakesItsName_data();
@@ -371,6 +374,39 @@ void tst_serverCommands_standin::swapOfTheCommandFolderDuringTheExchangeIsRefuse
         QVERIFY(!m_root->tree.exists("autoload/setup_clientRestart.info"));
     else if (pausedFile.endsWith(".info"))
         QVERIFY(log.contains("Client connect delay: 1s"));
+}
+
+void tst_serverCommands_standin::commandFolderSwappedBehindTheStandinsBackIsNoRequest_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("shutdown request") << Step::Shutdown << "setup_CloseApps.cmd";
+    QTest::newRow("restart request") << Step::Restart << "setup_restart.cmd";
+}
+
+// A program on the file server that does not go through the share is not held back: the command
+// went where the link leads, and the step finds the link when it lets the folder go. The request
+// counts as not made, so that a restart that cannot be asked for fails the run.
+void tst_serverCommands_standin::commandFolderSwappedBehindTheStandinsBackIsNoRequest()
+{
+    QFETCH(Step, step);
+    QFETCH(QString, command);
+    QVERIFY(m_root->tree.makeFolder("autoload"));
+    const QString path = runRoot() + "autoload\\" + command;
+    bool swapped = false;
+    zqFaults::pauseBefore("CreateFileW", (path + ".writing").toStdU16String(), [&] {
+        const QString folder = hostPath(m_root->tree.path("autoload"));
+        swapped = QDir().rename(folder, folder + "_away") && m_root->makeLink("autoload", "folder");
+    });
+
+    QStringList log;
+    QVERIFY(!runStep(step, &log));
+
+    QVERIFY(swapped);
+    const QString refusal =
+            zqRootBoundary::linkOnTheWayText(runRoot(), "autoload\\" + command, "autoload")
+                    .trimmed();
+    QVERIFY2(log.value(1).endsWith("' :" + refusal), qPrintable(log.value(1)));
 }
 
 void tst_serverCommands_standin::linkAtTheUnfinishedNameIsNeverGivenTheRights_data()
