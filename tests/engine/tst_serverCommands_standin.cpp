@@ -59,6 +59,19 @@ Q_DECLARE_METATYPE(Step)
 
 namespace {
 
+// The two requests, each written by its own step.
+void addCommands()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("shutdown request") << Step::Shutdown << "setup_CloseApps.cmd";
+    QTest::newRow("restart request") << Step::Restart << "setup_restart.cmd";
+}
+
+} // namespace
+
+namespace {
+
 // The code the failed write reports.
 DWORD injectFault(Fault fault, const std::u16string &pathPart)
 {
@@ -378,10 +391,7 @@ void tst_serverCommands_standin::swapOfTheCommandFolderDuringTheExchangeIsRefuse
 
 void tst_serverCommands_standin::commandFolderSwappedBehindTheStandinsBackIsNoRequest_data()
 {
-    QTest::addColumn<Step>("step");
-    QTest::addColumn<QString>("command");
-    QTest::newRow("shutdown request") << Step::Shutdown << "setup_CloseApps.cmd";
-    QTest::newRow("restart request") << Step::Restart << "setup_restart.cmd";
+    addCommands();
 }
 
 // A program on the file server that does not go through the share is not held back: the command
@@ -411,10 +421,7 @@ void tst_serverCommands_standin::commandFolderSwappedBehindTheStandinsBackIsNoRe
 
 void tst_serverCommands_standin::linkAtTheUnfinishedNameIsNeverGivenTheRights_data()
 {
-    QTest::addColumn<Step>("step");
-    QTest::addColumn<QString>("command");
-    QTest::newRow("shutdown request") << Step::Shutdown << "setup_CloseApps.cmd";
-    QTest::newRow("restart request") << Step::Restart << "setup_restart.cmd";
+    addCommands();
 }
 
 // A program on the file server swaps the command being written for a link to a file of the farm:
