@@ -5,7 +5,6 @@
 #include "rootBoundary.h"
 #include "zqSetupConsole.h"
 
-#include "shared/accessRights.h"
 #include "shared/errorTexts.h"
 #include "shared/fileOperations.h"
 #include "shared/smallFiles.h"
@@ -59,35 +58,99 @@ QString lastErrorDescription()
     return errorTextW(-1).toQString();
 }
 
-// What an interrupted run left under the unfinished name is taken away. A link of that name is
-// left alone: the write then fails on it.
+// The command folder, held while one step of the exchange works in it: replaced by a link
+// meanwhile, it would lead the step's writes, reads and deletions anywhere on the farm. The folder
+// lies right below the root, so holding it holds the whole way.
+class HeldCommandFolder
+{
+public:
+    // Empty when the folder is held and the file itself is no link; else why the step must not
+    // work there: the link's text, or the system's reason.
+    QString take(const ExchangeFile &file)
+    {
+        const QString folder = file.relative.left(file.relative.indexOf(QLatin1Char('\\')));
+        switch (m_hold.take(file.root + folder)) {
+        case FolderHold::Entry::Folder:
+            break;
+        case FolderHold::Entry::Link:
+            return refusal(file, folder);
+        case FolderHold::Entry::File:
+        case FolderHold::Entry::Missing:
+            // What a write into it would meet.
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return lastErrorDescription();
+        case FolderHold::Entry::Unknown:
+            // Not to be held, it could be replaced while the step works in it.
+            return lastErrorDescription();
+        }
+        if (zqRootBoundary::pathPartAt(file.path()).isLink) {
+            m_hold.close();
+            return refusal(file, file.relative);
+        }
+        return QString();
+    }
+
+    // Lets the folder go; empty, or the link's text when it was found replaced meanwhile by a host
+    // that does not keep to the hold: what the step did may have gone anywhere.
+    QString release(const ExchangeFile &file)
+    {
+        const QString folder = m_hold.path();
+        if (m_hold.release())
+            return QString();
+        return refusal(file, folder.mid(file.root.size()));
+    }
+
+private:
+    static QString refusal(const ExchangeFile &file, const QString &link)
+    {
+        return zqRootBoundary::linkOnTheWayText(file.root, file.relative, link).trimmed();
+    }
+
+    FolderHold m_hold;
+};
+
+// What an interrupted run left under the unfinished name is taken away, a link as itself: nothing
+// it leads to is touched. A folder of that name stays, and the write fails on it.
 void clearUnfinished(const QString &path)
 {
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = zqFileOperations::win32Path(path, storage);
     const zqRootBoundary::PathPart part = zqRootBoundary::pathPartAt(path);
-    if (part.isFile() && !part.isLink)
-        deleteFile(path);
+    if (!windowsPath)
+        return;
+    if (part.isLink)
+        zqFileOperations::removeLink(windowsPath, part.isFolder());
+    else if (part.isFile())
+        zqFileOperations::deleteSeenFile(windowsPath, part.attributes, false);
 }
 
-// The server reads these files as Windows text whatever machine wrote them: CR LF on every
-// platform, written by hand. The command is written whole under another name and then takes the
-// file's name in one step, so that the server finds either the whole command or none; a command
-// left there earlier is replaced. The text of the failure, empty when the command is in place.
-QString writeCommandFile(const ExchangeFile &file, const QByteArray &command)
+// The text of the failure, empty when the command is in place.
+QString placeCommand(const QString &path, const QByteArray &bytes)
 {
-    const QString link = file.link();
-    if (!link.isEmpty())
-        return zqRootBoundary::linkOnTheWayText(file.root, file.relative, link).trimmed();
-    const QString path = file.path();
     const QString unfinished = path + unfinishedEnding;
     clearUnfinished(unfinished);
-    if (!zqFileOperations::writeNewFile(unfinished, command + "\r\n" + "\r\n"))
+    if (!zqFileOperations::writeNewFileWithFullAccess(unfinished, bytes))
         return lastErrorDescription();
-    setFullAccess(unfinished);
     if (replaceFile(unfinished, path))
         return QString();
     const QString failure = lastErrorDescription();
     deleteFile(unfinished);
     return failure;
+}
+
+// The server reads these files as Windows text whatever machine wrote them: CR LF on every
+// platform, written by hand. The command is written whole under another name, with its rights set
+// through the handle that writes it, and then takes the file's name in one step, so that the
+// server finds either the whole command or none; a command left there earlier is replaced. The
+// command folder is held throughout. The text of the failure, empty when the command is in place.
+QString writeCommandFile(const ExchangeFile &file, const QByteArray &command)
+{
+    HeldCommandFolder folder;
+    QString failure = folder.take(file);
+    if (failure.isEmpty())
+        failure = placeCommand(file.path(), command + "\r\n" + "\r\n");
+    const QString replaced = folder.release(file);
+    return replaced.isEmpty() ? failure : replaced;
 }
 
 int answerValue(const QStringList &parts, int index, const QString &key)
@@ -112,8 +175,11 @@ bool waitForAnswer(const QString &path)
 // link, or lies behind one, is no answer of the server's.
 bool readAnswerLines(const QString &path, QStringList *parts)
 {
+    const ExchangeFile file(path);
+    HeldCommandFolder folder;
     QByteArray bytes;
-    if (!ExchangeFile(path).link().isEmpty() || !zqFileOperations::readFileItself(path, &bytes))
+    const bool read = folder.take(file).isEmpty() && zqFileOperations::readFileItself(path, &bytes);
+    if (!folder.release(file).isEmpty() || !read)
         return false;
     *parts = QString::fromLatin1(bytes.replace('\r', QByteArray())).split(QLatin1Char('\n'));
     return parts->size() >= 2;
@@ -170,8 +236,11 @@ void zqSetupConsole::deleteClientRestartInfo(bool warnWhenKept)
     if (!fileExistsW(path))
         return;
     // An answer behind a link is kept, as one that cannot be deleted is.
-    if (ExchangeFile(clientRestartInfoPath).link().isEmpty())
+    const ExchangeFile file(clientRestartInfoPath);
+    HeldCommandFolder folder;
+    if (folder.take(file).isEmpty())
         deleteFile(clientRestartInfoPath);
+    folder.release(file);
     if (warnWhenKept && fileExistsW(path))
         log(QStringLiteral("WARNING: Unable to delete ") + clientRestartInfoPath, false, true);
 }

@@ -14,8 +14,10 @@ namespace {
 const char windowsSentence[] =
         "This is just a dummy file required for testing write access by the updater";
 const char linuxSentence[] = "This is just a dummy file for testing write access by the updater";
-const QString windowsDummy = QStringLiteral("bin\\win64\\setupRenameTest.exe");
-const QString linuxDummy = QStringLiteral("bin\\lx64\\setupRenameTest");
+const QString windowsFolder = QStringLiteral("bin\\win64");
+const QString linuxFolder = QStringLiteral("bin\\lx64");
+const QString windowsDummy = windowsFolder + QStringLiteral("\\setupRenameTest.exe");
+const QString linuxDummy = linuxFolder + QStringLiteral("\\setupRenameTest");
 
 // The first failure of a step, with the Windows error it left, so that later calls of the same
 // step cannot replace the cause the user is shown.
@@ -42,6 +44,12 @@ QString failureText(const QString &file)
            QStringLiteral("\nPlease try to rename the file yourself to verify write access.\n(If "
                           "write access is only allowed for the admins group, please try to "
                           "execute this app with admin rights)\n");
+}
+
+bool isPlainFile(const QString &path)
+{
+    const zqRootBoundary::PathPart part = zqRootBoundary::pathPartAt(path);
+    return part.isFile() && !part.isLink;
 }
 
 // A link on the way to a dummy file other than the dummy itself is a program folder that is one.
@@ -71,23 +79,42 @@ bool zqSetupConsole::testCopyTargetsInsideRoot(const zqRunPaths &paths)
 
 // A program folder that is a link may lead anywhere on the farm: the test writes nothing through
 // it, as the copy copies nothing through it. A dummy file that is a link would be written through
-// (in simulate mode it is not renamed first): the test fails on it before it writes anything.
-// The dummies are written in the long-path form, so that every root that the copy can fill can
-// be tested.
+// (in simulate mode it is not renamed first): the test fails on it before it writes anything, and a
+// link that takes a dummy's name later is refused by the write. Each program folder is held from
+// its first look to the end of the test, so that the writes and renames by path stay in it. The
+// dummies are written in the long-path form, so that every root that the copy can fill can be
+// tested.
 bool zqSetupConsole::testWriteAccess(const QString &root)
 {
-    const QString windowsLink = zqRootBoundary::linkOnTheWay(root, windowsDummy);
-    if (!dirExists(toWindowsSeparators(root + QStringLiteral("bin/win64"))) ||
-        isFolderLink(windowsLink, windowsDummy)) {
+    zqRootBoundary::LinkCheck windowsWay(root);
+    zqRootBoundary::LinkCheck linuxWay(root);
+    // A folder found replaced by a link when it is let go may have taken the test's writes.
+    const auto ended = [&](bool passed) {
+        for (zqRootBoundary::LinkCheck *way : { &windowsWay, &linuxWay }) {
+            way->release();
+            if (!way->replacedFolder().isEmpty()) {
+                errorText = zqRootBoundary::replacedFolderText(root, way->replacedFolder());
+                return false;
+            }
+        }
+        return passed;
+    };
+
+    bool windowsWhole = false;
+    if (!windowsWay.holdWay(windowsFolder, &windowsWhole).isEmpty() || !windowsWhole)
         return true;
-    }
-    const QString linuxLink = zqRootBoundary::linkOnTheWay(root, linuxDummy);
+    bool linuxWhole = false;
+    const QString linuxFolderLink = linuxWay.holdWay(linuxFolder, &linuxWhole);
+    const QString windowsLink = windowsWay.linkOnTheWay(windowsDummy);
+    const QString linuxLink = !linuxFolderLink.isEmpty() ? linuxFolderLink
+                              : linuxWhole               ? linuxWay.linkOnTheWay(linuxDummy)
+                                                         : QString();
     const QString linkedDummy = windowsLink == windowsDummy ? windowsDummy
                                 : linuxLink == linuxDummy   ? linuxDummy
                                                             : QString();
     if (!linkedDummy.isEmpty()) {
         errorText = linkRefusalText(root, linkedDummy, linkedDummy);
-        return false;
+        return ended(false);
     }
 
     const QString windowsFile = toWindowsSeparators(root + windowsDummy);
@@ -97,16 +124,17 @@ bool zqSetupConsole::testWriteAccess(const QString &root)
     const DWORD renameCode = GetLastError();
     appendLogLineW(windowsFile, CFixedString5000(windowsSentence));
     const DWORD writeCode = GetLastError();
-    // A dummy file that could not be written shows itself by its absence after the renaming.
-    if (!renamed || !fileExists(windowsFile)) {
+    // A dummy file that could not be written shows itself by its absence after the renaming; a
+    // link in its place is none.
+    if (!renamed || !isPlainFile(windowsFile)) {
         SetLastError(renamed ? writeCode : renameCode);
         errorText = failureText(windowsFile);
-        return false;
+        return ended(false);
     }
 
     const QString linuxFile = toWindowsSeparators(root + linuxDummy);
     if (isFolderLink(linuxLink, linuxDummy))
-        return passesUnlessMarkedFailed(root);
+        return ended(passesUnlessMarkedFailed(root));
     StepFailure linuxStep;
     if (!fileExists(linuxFile))
         linuxStep.note(appendLogLineW(linuxFile, CFixedString5000(linuxSentence)));
@@ -115,10 +143,10 @@ bool zqSetupConsole::testWriteAccess(const QString &root)
     if (linuxStep.failed) {
         SetLastError(linuxStep.code);
         errorText = failureText(linuxFile);
-        return false;
+        return ended(false);
     }
 
-    return passesUnlessMarkedFailed(root);
+    return ended(passesUnlessMarkedFailed(root));
 }
 
 bool zqSetupConsole::passesUnlessMarkedFailed(const QString &root)

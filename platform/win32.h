@@ -12,6 +12,7 @@
 #  endif
 #  include <windows.h>
 #  include <winnetwk.h>
+#  include <aclapi.h>
 #  include <stdio.h>
 #  include <stdlib.h>
 #  include <string.h>

@@ -69,6 +69,14 @@ PSID accountSid(const WCHAR *name)
     return sid.release();
 }
 
+// The DACL that gives the accounts full access, owned by list; null when none can be built.
+ACL *fullAccessDacl(CAccessControlList &list)
+{
+    for (const WCHAR *account : fullAccessAccounts)
+        list.add(account);
+    return list.buildAcl();
+}
+
 } // namespace
 
 PSID sidFromAccountName(const WCHAR *name)
@@ -88,9 +96,7 @@ bool setFullAccessW(CFixedStringW500 &path)
     if (!zqFileOperations::toWholeLongPath(path))
         return false;
     CAccessControlList list;
-    for (const WCHAR *account : fullAccessAccounts)
-        list.add(account);
-    ACL *dacl = list.buildAcl();
+    ACL *dacl = fullAccessDacl(list);
     // Without a DACL the descriptor would carry none, which Windows reads as access for anyone.
     if (!dacl)
         return false;
@@ -108,6 +114,18 @@ bool setFullAccess(const QString &path)
     }
     CFixedStringW500 ownPath(path);
     return setFullAccessW(ownPath);
+}
+
+bool setFullAccessOfHandle(HANDLE file)
+{
+    CAccessControlList list;
+    ACL *dacl = fullAccessDacl(list);
+    if (!dacl)
+        return false;
+    const DWORD code = SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                       nullptr, dacl, nullptr);
+    SetLastError(code);
+    return code == ERROR_SUCCESS;
 }
 
 bool setFullAccessUnlessShareRoot(CFixedStringW500 &path)

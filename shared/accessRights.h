@@ -26,6 +26,10 @@ PSID sidFromAccountName(const WCHAR *name);
 // ERROR_FILENAME_EXCED_RANGE, and path is left as it was.
 bool setFullAccessW(CFixedStringW500 &path);
 bool setFullAccess(const QString &path);
+// The same full access for the file or folder that file, opened with WRITE_DAC, holds: set through
+// the handle, the rights reach what the handle holds, whatever its name leads to meanwhile. The
+// last error tells why on failure.
+bool setFullAccessOfHandle(HANDLE file);
 // Refuses the root of a network share, with ERROR_INVALID_PARAMETER as the last error.
 bool setFullAccessUnlessShareRoot(CFixedStringW500 &path);
 

@@ -895,8 +895,8 @@ bool fileIdentity(const QString &path, FileIdentity *identity)
 
 namespace {
 
-// Text mode: the run-time library writes the line end as CR LF.
-bool appendStampedLine(const WCHAR *path, const CFixedString5000 &text)
+// The line as the run-time library's text mode writes it: every LF as CR LF.
+QByteArray stampedLine(const CFixedString5000 &text)
 {
     char line[CFixedString5000::capacity];
     int length = 0;
@@ -905,20 +905,17 @@ bool appendStampedLine(const WCHAR *path, const CFixedString5000 &text)
     appendCut(line, &length, ": ", 2);
     appendCut(line, &length, text.data(), text.length());
     appendCut(line, &length, "\n", 1);
-
-    FILE *file = nullptr;
-    if (_wfopen_s(&file, path, ZQ_W("a")) != 0)
-        return false;
-    std::fwrite(line, 1, size_t(length), file);
-    std::fclose(file);
-    return true;
+    return QByteArray(line, length).replace("\n", "\r\n");
 }
 
 } // namespace
 
+// Through a handle on the file itself, as every other writer of the program writes: a link of the
+// name, which the run-time library's stream would follow, is refused.
 bool appendLogLine(CFixedString250 path, CFixedString5000 text)
 {
-    return appendStampedLine(CFixedStringW500(path.data()).text(), text);
+    return zqFileOperations::appendToFile(CFixedStringW500(path.data()).toQString(),
+                                          stampedLine(text));
 }
 
 bool appendLogLine(const QString &path, const CFixedString5000 &text)
@@ -932,7 +929,5 @@ bool appendLogLine(const QString &path, const CFixedString5000 &text)
 
 bool appendLogLineW(const QString &path, const CFixedString5000 &text)
 {
-    CFixedStringW500 storage;
-    const WCHAR *windowsPath = win32Path(path, storage);
-    return windowsPath && appendStampedLine(windowsPath, text);
+    return zqFileOperations::appendToFile(path, stampedLine(text));
 }

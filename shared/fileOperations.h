@@ -55,6 +55,8 @@ QString writeWholeFile(const QString &path, const QByteArray &bytes);
 // Why no file can be made or read at path: a folder has its name. To follow a text such as
 // "Unable to open output file: ".
 QString folderInTheWayText(const QString &path);
+// The line is appended through a handle on the file itself: a link of the name is refused
+// (ERROR_ACCESS_DENIED), never written through.
 bool appendLogLine(CFixedString250 path, CFixedString5000 text);
 // Refuses a path of more than 250 characters, which the narrow form would cut.
 bool appendLogLine(const QString &path, const CFixedString5000 &text);

@@ -1,5 +1,6 @@
 #include "smallFiles.h"
 
+#include "accessRights.h"
 #include "fileOperations.h"
 
 #include "platform/win32.h"
@@ -84,6 +85,19 @@ bool writeNewFile(const QString &path, const QByteArray &bytes)
 {
     const HANDLE file = openItself(path, GENERIC_WRITE, 0, CREATE_NEW);
     return file != INVALID_HANDLE_VALUE && storeNewFile(file, path, bytes);
+}
+
+bool writeNewFileWithFullAccess(const QString &path, const QByteArray &bytes)
+{
+    HANDLE file = openItself(path, GENERIC_WRITE | WRITE_DAC, 0, CREATE_NEW);
+    const bool maySetRights = file != INVALID_HANDLE_VALUE;
+    if (!maySetRights && GetLastError() == ERROR_ACCESS_DENIED)
+        file = openItself(path, GENERIC_WRITE, 0, CREATE_NEW);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    if (maySetRights)
+        setFullAccessOfHandle(file);
+    return storeNewFile(file, path, bytes);
 }
 
 bool storeNewFile(HANDLE file, const QString &path, const QByteArray &bytes)

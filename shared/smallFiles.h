@@ -17,6 +17,13 @@ namespace zqFileOperations {
 // again. False, with the last error of the call that failed, when the file was not written whole.
 bool writeNewFile(const QString &path, const QByteArray &bytes);
 
+// writeNewFile for a file that the farm's accounts must be able to take over: the new file gets
+// full access (setFullAccess) through the handle that writes it, before anything else can take its
+// name; set by the name, it could reach whatever a link put there meanwhile leads to. A share that
+// lets no rights be set on the new file gets it with the rights it inherits: the rights are a
+// courtesy to the server, the command is what counts. Whether they were set is not told.
+bool writeNewFileWithFullAccess(const QString &path, const QByteArray &bytes);
+
 // writeNewFile's store step, for a file that the caller has just made new at path and opened to
 // write: bytes are written, stored and the handle closed; a file not written whole is deleted
 // again. False, with the last error of the call that failed, when the file was not written whole.

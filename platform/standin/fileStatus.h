@@ -47,6 +47,21 @@ FILETIME fileTimeFromHost(int64_t seconds, uint32_t nanoseconds);
 // holds; -1, with the last error set, for any other handle or when the fault seam fails call.
 int openFileDescriptor(const char *call, HANDLE handle);
 
+// What a change of security through a handle of CreateFileW reaches: the host path that leads to
+// the file the handle holds (through /proc, so a file renamed since is still found), or for a link
+// opened as itself the link's own host path, with isLink set.
+struct SecuredEntry
+{
+    std::string hostPath;
+    bool isLink = false;
+};
+
+// The entry behind a handle of CreateFileW whose access covers neededAccess (WRITE_DAC for a DACL,
+// WRITE_OWNER for the owner or group; GENERIC_ALL covers both); false, with the last error set, for
+// any other handle (ERROR_INVALID_HANDLE), a handle without that access (ERROR_ACCESS_DENIED), or
+// when the fault seam fails call.
+bool securedEntryOf(const char *call, HANDLE handle, DWORD neededAccess, SecuredEntry *entry);
+
 // A handle for one end of a pipe: the table of CreateFileW's handles takes it over, so that
 // ReadFile, WriteFile, GetFileType and CloseHandle serve it.
 HANDLE addPipeEnd(int fd, bool writeEnd);

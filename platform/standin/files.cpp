@@ -800,6 +800,7 @@ struct OpenFile
     bool mayReadData = false;
     bool mayWriteData = false;
     bool mayDelete = false;
+    DWORD securityAccess = 0; // READ_CONTROL, WRITE_DAC and WRITE_OWNER as asked for
     std::u16string windowsPath;
     std::string linkPath; // a symbolic link opened as itself: its host path
     // A handle that holds its file against writing sees its size change only through its own
@@ -890,6 +891,9 @@ HANDLE registerHandle(const WCHAR *windowsPath, int fd, bool pathOnly, const Ope
     file.mayReadData = !pathOnly && request.reads();
     file.mayWriteData = !pathOnly && request.writes();
     file.mayDelete = (request.access & (DELETE | GENERIC_ALL)) != 0;
+    file.securityAccess = (request.access & GENERIC_ALL)
+                                  ? (READ_CONTROL | WRITE_DAC | WRITE_OWNER)
+                                  : (request.access & (READ_CONTROL | WRITE_DAC | WRITE_OWNER));
     file.windowsPath = windowsPath;
     file.linkPath = linkPath;
     const HANDLE handle = openFiles().add(file);
@@ -2009,6 +2013,19 @@ BOOL FlushFileBuffers(HANDLE file)
         result = ::fsync(open.fd);
     } while (result < 0 && errno == EINTR);
     return result == 0 ? TRUE : fail(zqWin32ErrorFromErrno(errno));
+}
+
+bool ZqStandin::securedEntryOf(const char *call, HANDLE handle, DWORD neededAccess,
+                               SecuredEntry *entry)
+{
+    OpenFile open;
+    if (!findOpenFile(call, handle, &open))
+        return false;
+    if (open.isPipe || (open.securityAccess & neededAccess) != neededAccess)
+        return fail(ERROR_ACCESS_DENIED);
+    entry->isLink = !open.linkPath.empty();
+    entry->hostPath = entry->isLink ? open.linkPath : "/proc/self/fd/" + std::to_string(open.fd);
+    return true;
 }
 
 HANDLE ZqStandin::addPipeEnd(int fd, bool writeEnd)

@@ -52,6 +52,9 @@ constexpr DWORD FILE_WRITE_DATA = 0x00000002;
 constexpr DWORD FILE_APPEND_DATA = 0x00000004;
 constexpr DWORD FILE_EXECUTE = 0x00000020;
 constexpr DWORD DELETE = 0x00010000;
+constexpr DWORD READ_CONTROL = 0x00020000;
+constexpr DWORD WRITE_DAC = 0x00040000;
+constexpr DWORD WRITE_OWNER = 0x00080000;
 constexpr DWORD SYNCHRONIZE = 0x00100000;
 
 DWORD GetFileAttributesW(LPCWSTR fileName);
@@ -92,8 +95,9 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes
 // A symbolic link to a folder is removed itself, as Windows removes a directory link.
 BOOL RemoveDirectoryW(LPCWSTR pathName);
 
-// Handles serve data (ReadFile and WriteFile below), times, size and the holds
-// above. Security attributes and the template are ignored; FILE_ATTRIBUTE_READONLY in
+// Handles serve data (ReadFile and WriteFile below), times, size, the holds above and a change of
+// their file's security (SetSecurityInfo, security.h). Security attributes and the template are
+// ignored; FILE_ATTRIBUTE_READONLY in
 // flagsAndAttributes makes a created file read-only. A folder opens only with
 // FILE_FLAG_BACKUP_SEMANTICS (else ERROR_ACCESS_DENIED). CREATE_ALWAYS and OPEN_ALWAYS set the last
 // error to ERROR_ALREADY_EXISTS when the file was there, to 0 otherwise. Streams are not opened

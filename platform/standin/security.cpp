@@ -2,6 +2,7 @@
 #include "hostPathInternals.h"
 #include "errors.h"
 #include "fileStatus.h"
+#include "files.h"
 #include "platform/hostPath.h"
 #include "text.h"
 
@@ -687,6 +688,34 @@ BOOL SetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION securityInformation
         return fail(zqWin32ErrorFromErrno(errno));
     recordAppliedDacl(hostPath, dacl);
     return TRUE;
+}
+
+DWORD SetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE objectType,
+                      SECURITY_INFORMATION securityInformation, PSID, PSID, PACL dacl, PACL)
+{
+    if (objectType != SE_FILE_OBJECT)
+        return ERROR_INVALID_PARAMETER;
+    if (securityInformation & SACL_SECURITY_INFORMATION)
+        return ERROR_ACCESS_DENIED;
+    const bool setsDacl = (securityInformation & DACL_SECURITY_INFORMATION) != 0;
+    DWORD neededAccess = setsDacl ? WRITE_DAC : 0;
+    if (securityInformation & (OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION))
+        neededAccess |= WRITE_OWNER;
+    BYTE *firstFree = nullptr;
+    if (setsDacl && dacl && !walkAcl(dacl, &firstFree))
+        return ERROR_INVALID_ACL;
+    ZqStandin::SecuredEntry entry;
+    if (!ZqStandin::securedEntryOf("SetSecurityInfo", handle, neededAccess, &entry))
+        return GetLastError();
+    if (!setsDacl || entry.isLink)
+        return ERROR_SUCCESS;
+    struct stat status;
+    if (!exists(entry.hostPath, &status))
+        return zqWin32ErrorFromErrno(errno);
+    if (!applyDaclToModes(entry.hostPath, status, dacl))
+        return zqWin32ErrorFromErrno(errno);
+    recordAppliedDacl(entry.hostPath, dacl);
+    return ERROR_SUCCESS;
 }
 
 namespace zqStandinSecurity {

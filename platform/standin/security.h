@@ -215,6 +215,25 @@ BOOL SetSecurityDescriptorSacl(PSECURITY_DESCRIPTOR securityDescriptor, BOOL sac
 BOOL SetFileSecurityW(LPCWSTR fileName, SECURITY_INFORMATION securityInformation,
                       PSECURITY_DESCRIPTOR securityDescriptor);
 
+enum SE_OBJECT_TYPE {
+    SE_UNKNOWN_OBJECT_TYPE = 0,
+    SE_FILE_OBJECT = 1,
+};
+
+// Sets the security of the file or folder that a handle of CreateFileW holds, as SetFileSecurityW
+// does by path, and returns the error code (ERROR_SUCCESS) instead of setting the last error. Only
+// SE_FILE_OBJECT is served (another type is ERROR_INVALID_PARAMETER). Each part asks its access of
+// the handle, as Windows does: the DACL WRITE_DAC, the owner and group WRITE_OWNER, else
+// ERROR_ACCESS_DENIED; a SACL asks ACCESS_SYSTEM_SECURITY, which no handle of the stand-in's has
+// (ERROR_ACCESS_DENIED). Only the DACL is applied, as SetFileSecurityW applies it (a null DACL
+// grants everything), and recorded under the name the file bears at the call, wherever it was
+// opened. A link opened as itself would get the DACL itself, never what it leads to: a host link
+// has no mode bits of its own, so the call succeeds and neither the link nor what it leads to
+// changes or is recorded.
+DWORD SetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE objectType,
+                      SECURITY_INFORMATION securityInformation, PSID owner, PSID group, PACL dacl,
+                      PACL sacl);
+
 // The variable that puts the stand-in's machine in a domain, e.g.
 // ZQSETUP_DOMAIN_SID=S-1-5-21-1-2-3.
 constexpr const char *zqDomainSidVariable = "ZQSETUP_DOMAIN_SID";
@@ -222,8 +241,9 @@ constexpr const char *zqDomainSidVariable = "ZQSETUP_DOMAIN_SID";
 // Hooks for the stand-in's own tests; they do not exist on Windows.
 namespace zqStandinSecurity {
 
-// The DACL bytes (AclSize of them) that SetFileSecurityW last applied to the path, given in
-// Windows form or as a host path; empty when none was applied there (or a null DACL was).
+// The DACL bytes (AclSize of them) that SetFileSecurityW or SetSecurityInfo last applied to the
+// path, given in Windows form or as a host path; empty when none was applied there (or a null DACL
+// was).
 std::vector<BYTE> lastAppliedDacl(const std::u16string &path);
 void forgetAppliedDacls();
 

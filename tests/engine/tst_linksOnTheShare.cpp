@@ -46,6 +46,8 @@ private slots:
     void bundleLinksAreNeverFollowed();
     void reportNameThatIsALinkIsPassedOver();
     void revertMovesNothingBackThroughALink();
+    void programFolderSwapDuringTheWriteAccessTestIsRefused_data();
+    void programFolderSwapDuringTheWriteAccessTestIsRefused();
 
 private:
     zqRunPaths paths() const;
@@ -286,6 +288,46 @@ void tst_linksOnTheShare::revertMovesNothingBackThroughALink()
                                              "the farm.")
                                       .arg(client, runRoot + QStringLiteral("bin\\win64"))));
     QVERIFY(m_root->tree.exists(QStringLiteral("bin/win64_moved/") + renamedName));
+}
+
+void tst_linksOnTheShare::programFolderSwapDuringTheWriteAccessTestIsRefused_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("Windows programs") << "bin\\win64";
+    QTest::newRow("Linux programs") << "bin\\lx64";
+}
+
+// Another user of the share renames a program folder away while the write-access test works in it
+// and puts a link to a folder of the farm in its place: the folder is held, so the rename is
+// refused and the dummy is written where the test looked. A simulated test tells of its rename in
+// the log, which gives the moment for the swap in both builds.
+void tst_linksOnTheShare::programFolderSwapDuringTheWriteAccessTestIsRefused()
+{
+    QFETCH(QString, folder);
+    QVERIFY(m_root->tree.makeFolder("bin/win64"));
+    QVERIFY(m_root->tree.makeFolder("bin/lx64"));
+    m_root->engine.simulate = true;
+    const QStringList outsideBefore = m_root->outside.snapshot();
+    const QString path = m_root->tree.path(folder);
+    bool swapTried = false;
+    DWORD renameError = ERROR_SUCCESS;
+    connect(&m_root->engine, &zqSetupConsole::WriteLogSignal, [&](const QString &line) {
+        if (swapTried || !line.contains(path + QLatin1Char('\\')))
+            return;
+        swapTried = true;
+        if (MoveFileW(FileTree::windowsText(path), FileTree::windowsText(path + "_away")))
+            makeLink(folder, QStringLiteral("programs"));
+        else
+            renameError = GetLastError();
+    });
+
+    QVERIFY2(m_root->engine.testWriteAccess(m_root->tree.root() + QLatin1Char('\\')),
+             qPrintable(m_root->engine.errorText));
+
+    QVERIFY(swapTried);
+    QCOMPARE(renameError, DWORD(ERROR_SHARING_VIOLATION));
+    QVERIFY(!m_root->isLink(folder));
+    QCOMPARE(m_root->outside.snapshot(), outsideBefore);
 }
 
 QTEST_GUILESS_MAIN(tst_linksOnTheShare)

@@ -3,10 +3,12 @@
 // seam plays a full disk and a file server that cannot store what it took. Links stay here: Wine
 // does not show the stand-in's links as links.
 #include "engine/enginePauses.h"
+#include "engine/rootBoundary.h"
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
 #include "shared/CTimeValue.h"
 #include "shared/errorTexts.h"
+#include "shared/hostPaths.h"
 #include "support/engineLog.h"
 #include "support/farmServer.h"
 #include "support/linksOutOfRoot.h"
@@ -47,9 +49,26 @@ const QString handRestart =
 
 enum class Fault { DiskFull, FlushFails };
 
+// The steps of the exchange that work in the command folder.
+enum class Step { Shutdown, Restart, AnswerDeletion };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Step)
+
+namespace {
+
+// The two requests, each written by its own step.
+void addCommands()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("shutdown request") << Step::Shutdown << "setup_CloseApps.cmd";
+    QTest::newRow("restart request") << Step::Restart << "setup_restart.cmd";
+}
+
+} // namespace
 
 namespace {
 
@@ -80,10 +99,21 @@ private slots:
     void commandThatCannotBeStoredIsNeverSeen_data();
     void commandThatCannotBeStoredIsNeverSeen();
     void fullDiskAtTheEndFailsTheRunAndSaysWhy();
+    void swapOfTheCommandFolderDuringTheExchangeIsRefused_data();
+    void swapOfTheCommandFolderDuringTheExchangeIsRefused();
+    void commandFolderSwappedBehindTheStandinsBackIsNoRequest_data();
+    void commandFolderSwappedBehindTheStandinsBackIsNoRequest();
+    void linkAtTheUnfinishedNameIsNeverGivenTheRights_data();
+    void linkAtTheUnfinishedNameIsNeverGivenTheRights();
+    void commandCarriesItsRightsBeforeItTakesItsName_data();
+    void commandCarriesItsRightsBeforeItTakesItsName();
+    void staleUnfinishedLinkGoesAndTheRequestIsWritten_data();
+    void staleUnfinishedLinkGoesAndTheRequestIsWritten();
 
 private:
     QString runRoot() const { return m_root->tree.fullRoot() + QLatin1Char('\\'); }
     bool run(QStringList *log);
+    bool runStep(Step step, QStringList *log);
 
     std::unique_ptr<RootWithOutside> m_root;
     std::unique_ptr<FarmServer> m_server;
@@ -123,6 +153,27 @@ bool tst_serverCommands_standin::run(QStringList *log)
 {
     return loggedStep(
             &m_root->engine, [this] { return m_root->engine.run(); }, log);
+}
+
+// As the run calls it, after a shutdown request that reached the server.
+bool tst_serverCommands_standin::runStep(Step step, QStringList *log)
+{
+    m_root->engine.clientRestartInfoPath = runRoot() + "autoload\\setup_clientRestart.info";
+    return loggedStep(
+            &m_root->engine,
+            [&] {
+                switch (step) {
+                case Step::Shutdown:
+                    return m_root->engine.requestShutdownAndWait();
+                case Step::Restart:
+                    return m_root->engine.requestRestart(true);
+                case Step::AnswerDeletion:
+                    m_root->engine.deleteClientRestartInfo(true);
+                    return true;
+                }
+                return false;
+            },
+            log);
 }
 
 void tst_serverCommands_standin::linkOfTheExchangeEndsTheRunUntouched_data()
@@ -284,6 +335,200 @@ void tst_serverCommands_standin::fullDiskAtTheEndFailsTheRunAndSaysWhy()
                          QStringLiteral("': ") + errorText(ERROR_DISK_FULL)));
     QCOMPARE(m_root->tree.entries().filter(QRegularExpression("^(autoload/.|UpdateInfo_)")),
              QStringList());
+}
+
+void tst_serverCommands_standin::swapOfTheCommandFolderDuringTheExchangeIsRefused_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("pausedFile");
+
+    QTest::newRow("shutdown request") << Step::Shutdown << "CreateFileW"
+                                      << "autoload\\setup_CloseApps.cmd.writing";
+    QTest::newRow("restart request") << Step::Restart << "CreateFileW"
+                                     << "autoload\\setup_restart.cmd.writing";
+    QTest::newRow("reading of the answer") << Step::Shutdown << "CreateFileW"
+                                           << "autoload\\setup_clientRestart.info";
+    QTest::newRow("deletion of the answer") << Step::AnswerDeletion << "DeleteFileW"
+                                            << "autoload\\setup_clientRestart.info";
+}
+
+// Between the look at the command folder and the step's work in it, another user of the share
+// renames the folder away and puts a link in its place: the folder is held, so the rename is
+// refused, and the step works where it looked.
+void tst_serverCommands_standin::swapOfTheCommandFolderDuringTheExchangeIsRefused()
+{
+    QFETCH(Step, step);
+    QFETCH(QString, call);
+    QFETCH(QString, pausedFile);
+    QVERIFY(m_root->tree.makeFolder("autoload"));
+    if (step == Step::AnswerDeletion)
+        QVERIFY(m_root->tree.makeFile("autoload/setup_clientRestart.info", "Clients: 1\n"));
+    const QStringList outsideBefore = snapshot(m_root->outside);
+    const QString folder = runRoot() + "autoload";
+    DWORD renameError = ERROR_SUCCESS;
+    bool paused = false;
+    zqFaults::pauseBefore(qPrintable(call), (runRoot() + pausedFile).toStdU16String(), [&] {
+        paused = true;
+        if (MoveFileW(FileTree::windowsText(folder), FileTree::windowsText(folder + "_away")))
+            m_root->makeLink("autoload", "folder");
+        else
+            renameError = GetLastError();
+    });
+
+    QStringList log;
+    QVERIFY(runStep(step, &log));
+
+    QVERIFY(paused);
+    QCOMPARE(renameError, DWORD(ERROR_SHARING_VIOLATION));
+    QVERIFY(!m_root->isLink("autoload"));
+    QCOMPARE(snapshot(m_root->outside), outsideBefore);
+    QCOMPARE(log.filter("Unable to"), QStringList());
+    if (step == Step::AnswerDeletion)
+        QVERIFY(!m_root->tree.exists("autoload/setup_clientRestart.info"));
+    else if (pausedFile.endsWith(".info"))
+        QVERIFY(log.contains("Client connect delay: 1s"));
+}
+
+void tst_serverCommands_standin::commandFolderSwappedBehindTheStandinsBackIsNoRequest_data()
+{
+    addCommands();
+}
+
+// A program on the file server that does not go through the share is not held back: the command
+// went where the link leads, and the step finds the link when it lets the folder go. The request
+// counts as not made, so that a restart that cannot be asked for fails the run.
+void tst_serverCommands_standin::commandFolderSwappedBehindTheStandinsBackIsNoRequest()
+{
+    QFETCH(Step, step);
+    QFETCH(QString, command);
+    QVERIFY(m_root->tree.makeFolder("autoload"));
+    const QString path = runRoot() + "autoload\\" + command;
+    bool swapped = false;
+    zqFaults::pauseBefore("CreateFileW", (path + ".writing").toStdU16String(), [&] {
+        const QString folder = hostPath(m_root->tree.path("autoload"));
+        swapped = QDir().rename(folder, folder + "_away") && m_root->makeLink("autoload", "folder");
+    });
+
+    QStringList log;
+    QVERIFY(!runStep(step, &log));
+
+    QVERIFY(swapped);
+    const QString refusal =
+            zqRootBoundary::linkOnTheWayText(runRoot(), "autoload\\" + command, "autoload")
+                    .trimmed();
+    QVERIFY2(log.value(1).endsWith("' :" + refusal), qPrintable(log.value(1)));
+}
+
+void tst_serverCommands_standin::linkAtTheUnfinishedNameIsNeverGivenTheRights_data()
+{
+    addCommands();
+}
+
+// A program on the file server swaps the command being written for a link to a file of the farm:
+// full access set by the name would go to that file, with the rights of the administrator who runs
+// the setup. The rights go through the handle that wrote the command.
+void tst_serverCommands_standin::linkAtTheUnfinishedNameIsNeverGivenTheRights()
+{
+    QFETCH(Step, step);
+    QFETCH(QString, command);
+    QVERIFY(m_root->tree.makeFolder("autoload"));
+    const QString unfinished = "autoload/" + command + ".writing";
+    const QString farmFile = m_root->outside.path("farm.cmd");
+    const QFile::Permissions permissionsBefore = QFileInfo(hostPath(farmFile)).permissions();
+    zqStandinSecurity::forgetAppliedDacls();
+    bool swapped = false;
+    zqFaults::pauseBefore("FlushFileBuffers", (runRoot() + unfinished).toStdU16String(), [&] {
+        const QString written = hostPath(m_root->tree.path(unfinished));
+        swapped = QFile::rename(written, written + "_away") &&
+                  m_root->makeLink(unfinished, "farm.cmd");
+    });
+
+    QStringList log;
+    runStep(step, &log);
+
+    QVERIFY(swapped);
+    QVERIFY(zqStandinSecurity::lastAppliedDacl(farmFile.toStdU16String()).empty());
+    QCOMPARE(QFileInfo(hostPath(farmFile)).permissions(), permissionsBefore);
+    QCOMPARE(m_root->outside.contents("farm.cmd"), QByteArray("outside\r\n"));
+}
+
+void tst_serverCommands_standin::commandCarriesItsRightsBeforeItTakesItsName_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("rightsRefused");
+    QTest::newRow("shutdown request") << Step::Shutdown << "setup_CloseApps.cmd" << false;
+    QTest::newRow("restart request") << Step::Restart << "setup_restart.cmd" << false;
+    QTest::newRow("share that lets no rights be set")
+            << Step::Shutdown << "setup_CloseApps.cmd" << true;
+}
+
+// The rights are a courtesy to the server: a share that refuses them still gets the command.
+void tst_serverCommands_standin::commandCarriesItsRightsBeforeItTakesItsName()
+{
+    QFETCH(Step, step);
+    QFETCH(QString, command);
+    QFETCH(bool, rightsRefused);
+    QVERIFY(m_root->tree.makeFolder("autoload"));
+    const QString unfinished = runRoot() + "autoload\\" + command + ".writing";
+    zqStandinSecurity::forgetAppliedDacls();
+    // Only the engine's side: the server would take the request away.
+    seamServer = nullptr;
+    if (rightsRefused)
+        zqFaults::failCall("CreateFileW", unfinished.toStdU16String(), ERROR_ACCESS_DENIED, 1);
+    bool rightsSet = false;
+    zqFaults::pauseBefore("MoveFileExW", unfinished.toStdU16String(), [&] {
+        rightsSet = !zqStandinSecurity::lastAppliedDacl(unfinished.toStdU16String()).empty();
+    });
+
+    QStringList log;
+    QVERIFY(runStep(step, &log));
+
+    QCOMPARE(rightsSet, !rightsRefused);
+    QCOMPARE(m_root->tree.entries().filter(QStringLiteral("autoload/")),
+             QStringList({ "autoload/", "autoload/" + command }));
+}
+
+void tst_serverCommands_standin::staleUnfinishedLinkGoesAndTheRequestIsWritten_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("leadsTo");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("shutdown request, a link to a file")
+            << Step::Shutdown << "setup_CloseApps.cmd"
+            << "farm.cmd" << QByteArray("ShutdownNonLocalApps\r\n\r\n");
+    QTest::newRow("shutdown request, a link to a folder")
+            << Step::Shutdown << "setup_CloseApps.cmd"
+            << "folder" << QByteArray("ShutdownNonLocalApps\r\n\r\n");
+    QTest::newRow("restart request, a link to a file")
+            << Step::Restart << "setup_restart.cmd"
+            << "farm.cmd" << QByteArray("RestartClients\r\n\r\n");
+}
+
+// Whoever left a link under the unfinished name, the request is what the farm needs: the link
+// goes as itself, what it leads to stays, and the request is written.
+void tst_serverCommands_standin::staleUnfinishedLinkGoesAndTheRequestIsWritten()
+{
+    QFETCH(Step, step);
+    QFETCH(QString, command);
+    QFETCH(QString, leadsTo);
+    QFETCH(QByteArray, bytes);
+    QVERIFY(m_root->tree.makeFolder("autoload"));
+    QVERIFY(m_root->makeLink("autoload/" + command + ".writing", leadsTo));
+    const QStringList outsideBefore = snapshot(m_root->outside);
+    // Only the engine's side: the server would take the request away.
+    seamServer = nullptr;
+
+    QStringList log;
+    QVERIFY(runStep(step, &log));
+
+    QCOMPARE(log.filter("Unable to"), QStringList());
+    QCOMPARE(snapshot(m_root->outside), outsideBefore);
+    QCOMPARE(m_root->tree.entries().filter(QStringLiteral("autoload/")),
+             QStringList({ "autoload/", "autoload/" + command }));
+    QCOMPARE(m_root->tree.contents("autoload/" + command), bytes);
 }
 
 QTEST_GUILESS_MAIN(tst_serverCommands_standin)

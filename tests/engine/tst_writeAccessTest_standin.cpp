@@ -1,8 +1,11 @@
 // The write-access test when the Windows dummy file cannot be renamed or written: the fault seam
 // plays the locked file and the folder that refuses writing.
+#include "engine/rootBoundary.h"
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
 #include "shared/errorTexts.h"
+#include "shared/hostPaths.h"
+#include "shared/paths.h"
 #include "support/fileTree.h"
 #include "support/linksOutOfRoot.h"
 
@@ -22,6 +25,12 @@ private slots:
     void linkedProgramFoldersAreNotWritten();
     void linkedDummyIsNeverWrittenThrough_data();
     void linkedDummyIsNeverWrittenThrough();
+    void linkTakingADummysNameIsNotWrittenThrough_data();
+    void linkTakingADummysNameIsNotWrittenThrough();
+    void programFolderSwapDuringTheTestIsRefused_data();
+    void programFolderSwapDuringTheTestIsRefused();
+    void programFolderSwappedBehindTheStandinsBackFailsTheTest_data();
+    void programFolderSwappedBehindTheStandinsBackFailsTheTest();
 
 private:
     FileTree *m_tree = nullptr;
@@ -54,9 +63,9 @@ void tst_writeAccessTest_standin::windowsDummyFails_data()
     QTest::addColumn<int>("error");
 
     QTest::newRow("new dummy file cannot be written")
-            << false << QStringLiteral("_wfopen_s") << int(ERROR_ACCESS_DENIED);
+            << false << QStringLiteral("CreateFileW") << int(ERROR_ACCESS_DENIED);
     QTest::newRow("renamed dummy file cannot be written anew")
-            << true << QStringLiteral("_wfopen_s") << int(ERROR_ACCESS_DENIED);
+            << true << QStringLiteral("WriteFile") << int(ERROR_ACCESS_DENIED);
     QTest::newRow("dummy file cannot be renamed")
             << true << QStringLiteral("SetFileInformationByHandle") << int(ERROR_SHARING_VIOLATION);
 }
@@ -149,6 +158,115 @@ void tst_writeAccessTest_standin::linkedDummyIsNeverWrittenThrough()
                             "file that holds what it leads to, or remove it, and start the setup "
                             "again.\n")
                      .arg(root.tree.path(dummy)));
+}
+
+namespace {
+
+// Both dummies in place, as an earlier run left them, so that the test renames each first.
+void setDummies(RootWithOutside &root)
+{
+    QVERIFY(root.isValid());
+    QVERIFY(root.outside.makeFile("farm.cfg", "outside"));
+    QVERIFY(root.outside.makeFile("programs/keep.txt", "outside"));
+    QVERIFY(root.tree.makeFile("bin/win64/setupRenameTest.exe", "old\r\n"));
+    QVERIFY(root.tree.makeFile("bin/lx64/setupRenameTest", "old\r\n"));
+}
+
+void addDummies()
+{
+    QTest::addColumn<QString>("dummy");
+    QTest::newRow("Windows dummy") << QStringLiteral("bin\\win64\\setupRenameTest.exe");
+    QTest::newRow("Linux dummy") << QStringLiteral("bin\\lx64\\setupRenameTest");
+}
+
+} // namespace
+
+void tst_writeAccessTest_standin::linkTakingADummysNameIsNotWrittenThrough_data()
+{
+    addDummies();
+}
+
+// Once the dummy is renamed away, its name is free for anyone on the share: a link put there
+// before the dummy is written anew is refused by the write, and the test fails naming the dummy.
+void tst_writeAccessTest_standin::linkTakingADummysNameIsNotWrittenThrough()
+{
+    QFETCH(QString, dummy);
+    RootWithOutside root;
+    setDummies(root);
+    const QString rootPath = root.tree.root() + QLatin1Char('\\');
+    bool linked = false;
+    // The handle of the rename closes under the dummy's new name.
+    zqFaults::pauseBefore("CloseHandle", (rootPath + dummy).toStdU16String(),
+                          [&] { linked = root.makeLink(dummy, "farm.cfg"); });
+
+    QVERIFY(!root.engine.testWriteAccess(rootPath));
+
+    QVERIFY(linked);
+    QCOMPARE(root.outside.contents("farm.cfg"), QByteArray("outside"));
+    QVERIFY(root.isLink(dummy));
+    QVERIFY2(root.engine.errorText.startsWith(
+                     QStringLiteral("Testing write access failed. Upate cancelled.\n\nUnable to "
+                                    "rename/access file '") +
+                     root.tree.path(dummy) + QStringLiteral("'\n")),
+             qPrintable(root.engine.errorText));
+}
+
+void tst_writeAccessTest_standin::programFolderSwapDuringTheTestIsRefused_data()
+{
+    addDummies();
+}
+
+// Another user of the share renames the program folder away while the test renames its dummy, and
+// puts a link to a folder of the farm in its place: the folder is held, and stays.
+void tst_writeAccessTest_standin::programFolderSwapDuringTheTestIsRefused()
+{
+    QFETCH(QString, dummy);
+    RootWithOutside root;
+    setDummies(root);
+    const QStringList outsideBefore = root.outside.snapshot();
+    const QString rootPath = root.tree.root() + QLatin1Char('\\');
+    const QString folder = parentDir(dummy).chopped(1);
+    DWORD renameError = ERROR_SUCCESS;
+    zqFaults::pauseBefore("SetFileInformationByHandle", (rootPath + dummy).toStdU16String(), [&] {
+        const QString path = rootPath + folder;
+        if (MoveFileW(FileTree::windowsText(path), FileTree::windowsText(path + "_away")))
+            root.makeLink(folder, "programs");
+        else
+            renameError = GetLastError();
+    });
+
+    QVERIFY2(root.engine.testWriteAccess(rootPath), qPrintable(root.engine.errorText));
+
+    QCOMPARE(renameError, DWORD(ERROR_SHARING_VIOLATION));
+    QVERIFY(!root.isLink(folder));
+    QCOMPARE(root.outside.snapshot(), outsideBefore);
+}
+
+void tst_writeAccessTest_standin::programFolderSwappedBehindTheStandinsBackFailsTheTest_data()
+{
+    addDummies();
+}
+
+// A program on the file server that does not go through the share is not held back: the test
+// finds the link where its folder was and fails instead of passing.
+void tst_writeAccessTest_standin::programFolderSwappedBehindTheStandinsBackFailsTheTest()
+{
+    QFETCH(QString, dummy);
+    RootWithOutside root;
+    setDummies(root);
+    const QString rootPath = root.tree.root() + QLatin1Char('\\');
+    const QString folder = parentDir(dummy).chopped(1);
+    bool swapped = false;
+    zqFaults::pauseBefore("SetFileInformationByHandle", (rootPath + dummy).toStdU16String(), [&] {
+        const QString path = hostPath(root.tree.path(folder));
+        swapped = QDir().rename(path, path + "_away") && root.makeLink(folder, "programs");
+    });
+
+    QVERIFY(!root.engine.testWriteAccess(rootPath));
+
+    QVERIFY(swapped);
+    QCOMPARE(root.engine.errorText, zqRootBoundary::linkOnTheWayText(rootPath, folder, folder) +
+                                            QStringLiteral(" Aborting!"));
 }
 
 QTEST_GUILESS_MAIN(tst_writeAccessTest_standin)

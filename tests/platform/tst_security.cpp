@@ -377,13 +377,29 @@ ZQ_TEST(descriptorStartsEmptyAndTracksItsParts)
     CHECK_EQUAL(GetLastError(), ERROR_UNKNOWN_REVISION);
 }
 
+namespace {
+
+// A DACL that gives Everyone full access, in a buffer of its own.
+struct WorldDacl
+{
+    WorldDacl()
+    {
+        CHECK(InitializeAcl(acl(), sizeof buffer, ACL_REVISION));
+        CHECK(AddAccessAllowedAce(acl(), ACL_REVISION, fullAccess, world.data()));
+    }
+
+    PACL acl() { return reinterpret_cast<PACL>(buffer); }
+
+    Bytes world = wellKnownSid(WinWorldSid);
+    DWORD buffer[8];
+};
+
+} // namespace
+
 ZQ_TEST(fileSecurityNeedsAnExistingPath)
 {
-    DWORD aclBuffer[8];
-    auto *acl = reinterpret_cast<PACL>(aclBuffer);
-    Bytes world = wellKnownSid(WinWorldSid);
-    CHECK(InitializeAcl(acl, sizeof aclBuffer, ACL_REVISION));
-    CHECK(AddAccessAllowedAce(acl, ACL_REVISION, fullAccess, world.data()));
+    WorldDacl dacl;
+    PACL acl = dacl.acl();
     SECURITY_DESCRIPTOR descriptor;
     CHECK(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
     CHECK(SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE));
@@ -405,4 +421,30 @@ ZQ_TEST(fileSecurityNeedsAnExistingPath)
     CHECK(SetFileSecurityW(ZQ_W("zqSecurityProbe.tmp"), DACL_SECURITY_INFORMATION, &descriptor));
     CHECK(std::remove(probe) == 0);
     CHECK(!fileExists(probe));
+}
+
+// Rights set through a handle reach the file it holds; the handle must have been opened with
+// WRITE_DAC, which GENERIC_WRITE does not hold.
+ZQ_TEST(securityThroughAHandleNeedsWriteDac)
+{
+    WorldDacl dacl;
+    PACL acl = dacl.acl();
+    const WCHAR *const name = ZQ_W("zqHandleSecurityProbe.tmp");
+
+    HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    CHECK(file != INVALID_HANDLE_VALUE);
+    CHECK_EQUAL(SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                acl, nullptr),
+                DWORD(ERROR_ACCESS_DENIED));
+    CHECK(CloseHandle(file));
+
+    file = CreateFileW(name, GENERIC_WRITE | WRITE_DAC, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    CHECK(file != INVALID_HANDLE_VALUE);
+    CHECK_EQUAL(SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                acl, nullptr),
+                DWORD(ERROR_SUCCESS));
+    CHECK(CloseHandle(file));
+    CHECK(DeleteFileW(name));
 }

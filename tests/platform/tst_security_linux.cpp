@@ -306,3 +306,75 @@ ZQ_TEST(fileSecurityRefusesABrokenDescriptor)
     CHECK_EQUAL(GetLastError(), ERROR_UNKNOWN_REVISION);
     CHECK_EQUAL(modeOf(scratch.filePath()), mode_t(0600));
 }
+
+namespace {
+
+HANDLE openToSecure(const std::string &hostPath, DWORD flags = 0)
+{
+    return CreateFileW(windowsForm(hostPath).c_str(), GENERIC_READ | WRITE_DAC,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, flags, nullptr);
+}
+
+DWORD setDaclOf(HANDLE file, OneEntryDescriptor &descriptor,
+                SECURITY_INFORMATION information = DACL_SECURITY_INFORMATION)
+{
+    return SetSecurityInfo(file, SE_FILE_OBJECT, information, nullptr, nullptr,
+                           reinterpret_cast<PACL>(descriptor.aclBuffer), nullptr);
+}
+
+} // namespace
+
+// The handle holds the file wherever it has gone since it was opened.
+ZQ_TEST(handleSecurityReachesTheFileTheHandleHolds)
+{
+    ScratchFolder scratch;
+    OneEntryDescriptor allow(true);
+    zqStandinSecurity::forgetAppliedDacls();
+    const std::string moved = scratch.root() + "/moved.txt";
+    const HANDLE file = openToSecure(scratch.filePath());
+    CHECK(file != INVALID_HANDLE_VALUE);
+    CHECK(rename(scratch.filePath().c_str(), moved.c_str()) == 0);
+
+    CHECK_EQUAL(setDaclOf(file, allow), DWORD(ERROR_SUCCESS));
+    CHECK(CloseHandle(file));
+    CHECK_EQUAL(modeOf(moved), mode_t(0666));
+    CHECK(zqStandinSecurity::lastAppliedDacl(utf16FromUtf8(moved)) == allow.aclBytes());
+    CHECK(zqStandinSecurity::lastAppliedDacl(utf16FromUtf8(scratch.filePath())).empty());
+}
+
+ZQ_TEST(handleSecurityOfALinkLeavesWhatItLeadsTo)
+{
+    ScratchFolder scratch;
+    OneEntryDescriptor allow(true);
+    zqStandinSecurity::forgetAppliedDacls();
+    const std::string link = scratch.root() + "/link.txt";
+    CHECK(symlink(scratch.filePath().c_str(), link.c_str()) == 0);
+    const HANDLE file = openToSecure(link, FILE_FLAG_OPEN_REPARSE_POINT);
+    CHECK(file != INVALID_HANDLE_VALUE);
+
+    CHECK_EQUAL(setDaclOf(file, allow), DWORD(ERROR_SUCCESS));
+    CHECK(CloseHandle(file));
+    CHECK_EQUAL(modeOf(scratch.filePath()), mode_t(0600));
+    CHECK(zqStandinSecurity::lastAppliedDacl(utf16FromUtf8(scratch.filePath())).empty());
+}
+
+ZQ_TEST(handleSecurityRefusesWhatWindowsRefuses)
+{
+    ScratchFolder scratch;
+    OneEntryDescriptor allow(true);
+    const HANDLE file = openToSecure(scratch.filePath());
+    CHECK_EQUAL(setDaclOf(file, allow, OWNER_SECURITY_INFORMATION), DWORD(ERROR_ACCESS_DENIED));
+    CHECK_EQUAL(setDaclOf(file, allow, SACL_SECURITY_INFORMATION), DWORD(ERROR_ACCESS_DENIED));
+    CHECK_EQUAL(SetSecurityInfo(file, SE_UNKNOWN_OBJECT_TYPE, DACL_SECURITY_INFORMATION, nullptr,
+                                nullptr, nullptr, nullptr),
+                DWORD(ERROR_INVALID_PARAMETER));
+    auto *acl = reinterpret_cast<PACL>(allow.aclBuffer);
+    acl->AceCount = 9; // entries that would run past the end of the ACL
+    CHECK_EQUAL(setDaclOf(file, allow), DWORD(ERROR_INVALID_ACL));
+    CHECK(CloseHandle(file));
+    CHECK_EQUAL(setDaclOf(file, allow), DWORD(ERROR_INVALID_ACL));
+    acl->AceCount = 1;
+    CHECK_EQUAL(setDaclOf(file, allow), DWORD(ERROR_INVALID_HANDLE));
+    CHECK_EQUAL(modeOf(scratch.filePath()), mode_t(0600));
+}

@@ -141,6 +141,49 @@ private slots:
         QVERIFY(allGiveFullInheritedAccess(entries));
     }
 
+    // The name of the file leads elsewhere by the time its rights are set: through the handle they
+    // still reach the file it holds, and nothing else.
+    void fullAccessThroughAHandleReachesTheFileItHolds()
+    {
+        QVERIFY(m_tree.makeFile(QStringLiteral("jobs/render.cmd")));
+        QVERIFY(m_tree.makeFile(QStringLiteral("elsewhere.cmd")));
+        const QString path = QString(shareName) + QStringLiteral(R"(\jobs\render.cmd)");
+        const HANDLE file =
+                CreateFileW(FileTree::windowsText(path), GENERIC_WRITE | WRITE_DAC, 0, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        QVERIFY(file != INVALID_HANDLE_VALUE);
+        const QString hostFile = hostPath(m_tree.path(QStringLiteral("jobs/render.cmd")));
+        QVERIFY(QFile::rename(hostFile, hostFile + QStringLiteral(".old")));
+        QVERIFY(QFile::link(hostPath(m_tree.path(QStringLiteral("elsewhere.cmd"))), hostFile));
+
+        const bool set = setFullAccessOfHandle(file);
+        CloseHandle(file);
+
+        QVERIFY(set);
+        const QVector<AceView> entries = entriesOf(appliedDacl(path + QStringLiteral(".old")));
+        QCOMPARE(sidsOf(entries), QStringList({ "S-1-5-11", "S-1-5-32-544", "S-1-5-18" }));
+        QVERIFY(allGiveFullInheritedAccess(entries));
+        QVERIFY(appliedDacl(QString(shareName) + QStringLiteral(R"(\elsewhere.cmd)")).empty());
+    }
+
+    void handleWithoutTheRightToChangeRightsIsRefused()
+    {
+        QVERIFY(m_tree.makeFile(QStringLiteral("render.cmd")));
+        const QString path = QString(shareName) + QStringLiteral(R"(\render.cmd)");
+        const HANDLE file = CreateFileW(FileTree::windowsText(path), GENERIC_WRITE, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+        QVERIFY(file != INVALID_HANDLE_VALUE);
+
+        SetLastError(0);
+        const bool set = setFullAccessOfHandle(file);
+        const DWORD error = GetLastError();
+        CloseHandle(file);
+
+        QVERIFY(!set);
+        QCOMPARE(error, DWORD(ERROR_ACCESS_DENIED));
+        QVERIFY(appliedDacl(path).empty());
+    }
+
     void ownerlessDescriptorStillCarriesTheDacl()
     {
         zqStandinSecurity::failLookupOf(userName().toStdU16String(), ERROR_NONE_MAPPED);
