@@ -44,8 +44,10 @@ DWORD missingPathError(const std::string &hostPath);
 FILETIME fileTimeFromHost(int64_t seconds, uint32_t nanoseconds);
 
 // The host descriptor behind a handle of CreateFileW, for the calls that describe the file it
-// holds; -1, with the last error set, for any other handle or when the fault seam fails call.
-int openFileDescriptor(const char *call, HANDLE handle);
+// holds; -1, with the last error set, for any other handle or when the fault seam fails call. A
+// call that reads the file's attributes needs a handle opened to read them (FILE_READ_ATTRIBUTES,
+// or generic read, execute or all), as on Windows: else ERROR_ACCESS_DENIED.
+int openFileDescriptor(const char *call, HANDLE handle, bool readsAttributes = false);
 
 // A handle for one end of a pipe: the table of CreateFileW's handles takes it over, so that
 // ReadFile, WriteFile, GetFileType and CloseHandle serve it.
