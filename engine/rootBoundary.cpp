@@ -158,17 +158,25 @@ void LinkCheck::letGoFrom(int depth)
     }
 }
 
-bool runInHeldRoot(const QString &root, const std::function<bool()> &phase, QString *failure)
+bool HeldRoot::run(const std::function<bool()> &phase, QString *failure)
 {
+    if (m_lost)
+        return false;
     FolderHold hold;
-    if (hold.takeRoot(root) != FolderHold::Entry::Folder) {
+    if (hold.takeRoot(m_root) != FolderHold::Entry::Folder) {
         *failure = unheldFolderText(hold.path(), hold.error()) + QStringLiteral("\n Aborting!");
         return false;
     }
-    const bool done = phase();
-    if (hold.release())
+    if (!m_known) {
+        m_identity = hold.rootIdentity();
+        m_known = true;
+    }
+    const bool same = hold.rootIdentity().isSameAs(m_identity);
+    const bool done = same && phase();
+    if (hold.release() && same)
         return done;
-    *failure = replacedFolderText(root, QString());
+    m_lost = true;
+    *failure = replacedFolderText(m_root, QString());
     return false;
 }
 

@@ -181,12 +181,28 @@ private:
     QStringList m_passedOver;
 };
 
-// Runs a phase of the run with the root held: the root that the user named, as the folder it leads
-// to (FolderHold::takeRoot), so that the root cannot be replaced by a link while the phase builds
-// its paths on it. False, with *failure set, when the root cannot be held (the phase does not
-// run), or when it no longer leads to the folder held once the phase lets it go (the link text);
-// else the phase's own result, and *failure as the phase left it.
-bool runInHeldRoot(const QString &root, const std::function<bool()> &phase, QString *failure);
+// The root of a run, held by each of its phases: the root that the user named, as the folder it
+// leads to (FolderHold::takeRoot), so that it cannot be replaced by a link while a phase builds its
+// paths on it. Every phase must find the folder that the first one held.
+class HeldRoot
+{
+public:
+    explicit HeldRoot(const QString &root)
+        : m_root(root)
+    {}
+
+    // Runs phase with the root held. False, with *failure set, when the root cannot be held, or
+    // leads elsewhere than it did for the first phase (the phase does not run), or no longer leads
+    // to the folder held once the phase lets it go (the link text); then no later phase runs. Else
+    // the phase's own result, and *failure as the phase left it.
+    bool run(const std::function<bool()> &phase, QString *failure);
+
+private:
+    QString m_root;
+    bool m_known = false;
+    FileIdentity m_identity;
+    bool m_lost = false;
+};
 
 // root ends with '\'. Parts of relativePath that do not exist yet lead nowhere.
 inline bool leadsOutsideRoot(const QString &root, const QString &relativePath)

@@ -244,8 +244,9 @@ bool zqSetupConsole::run()
     // A second run must not report the moves of the first.
     removedHtml.clear();
     const zqRunPaths paths = runPaths();
+    zqRootBoundary::HeldRoot heldRoot(paths.root);
     const auto held = [&](const std::function<bool()> &phase) {
-        return zqRootBoundary::runInHeldRoot(paths.root, phase, &errorText);
+        return heldRoot.run(phase, &errorText);
     };
 
     if (!held([&] {

@@ -50,6 +50,8 @@ public:
     // Whether the root held by takeRoot is still what its path leads to; false when nothing is
     // held.
     bool rootStillLeadsHere() const;
+    // The folder that takeRoot holds.
+    const FileIdentity &rootIdentity() const { return m_identity; }
 
     // Lets the folder go, and tells whether its path still leads to a plain folder, not a link (for
     // a root: to the folder held): a host that does not keep to the hold may have let the folder be

@@ -158,6 +158,7 @@ private slots:
     void rootSwapThroughTheStandinIsRefused();
     void rootSwappedBehindTheStandinsBackFailsTheRun_data();
     void rootSwappedBehindTheStandinsBackFailsTheRun();
+    void rootSwappedBetweenPhasesEndsTheRun();
 
 private:
     static void addPhases();
@@ -584,6 +585,41 @@ void tst_heldFolders_standin::rootSwappedBehindTheStandinsBackFailsTheRun()
     QVERIFY(!passed);
     QCOMPARE(root.engine.errorText, zqRootBoundary::replacedFolderText(runRoot, QString()));
     QVERIFY(!log.contains(QStringLiteral("Installation Done.")));
+}
+
+// Between two phases nothing holds the root, and the pause after the removal lets it be swapped
+// through the stand-in: the next phase finds it leading elsewhere and does nothing there.
+void tst_heldFolders_standin::rootSwappedBetweenPhasesEndsTheRun()
+{
+    RootWithOutside root;
+    FileTree package;
+    setScene(root, package, false);
+    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
+    const QString folder = root.tree.fullRoot();
+    const QStringList outsideBefore = snapshot(root.outside);
+
+    static std::function<void()> swapOnce;
+    Swap swap;
+    swapOnce = [&] {
+        if (!swap.done)
+            swap.throughTheStandin(folder, [&] {
+                return QFile::link(hostPath(root.outside.root()), hostPath(folder));
+            });
+    };
+    const zqEnginePauses::PauseFunction previous =
+            zqEnginePauses::setPause([](int) { swapOnce(); });
+    QStringList log;
+    const bool passed = loggedStep(
+            &root.engine, [&] { return root.engine.run(); }, &log);
+    zqEnginePauses::setPause(previous);
+    swapOnce = nullptr;
+    QFile::remove(hostPath(folder));
+    QDir().rename(hostPath(folder + QStringLiteral("_away")), hostPath(folder));
+
+    QCOMPARE(swap.renameError, DWORD(ERROR_SUCCESS));
+    QVERIFY(!passed);
+    QCOMPARE(root.engine.errorText, zqRootBoundary::replacedFolderText(runRoot, QString()));
+    QCOMPARE(snapshot(root.outside), outsideBefore);
 }
 
 QTEST_GUILESS_MAIN(tst_heldFolders_standin)
