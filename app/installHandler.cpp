@@ -206,8 +206,10 @@ bool zqSetup::emptyingAccepted(const QString &target)
     if (!engine.prepareEmptying(target, &emptying))
         return refuseSetupInside(this);
     if (!emptying.carryOut() || folderHoldsEntries(target)) {
-        return refuse(this,
-                      QStringLiteral("Unable to empty folder '") + target + QStringLiteral("' !"));
+        return refuse(this, emptying.refusal().isEmpty()
+                                    ? QStringLiteral("Unable to empty folder '") + target +
+                                              QStringLiteral("' !")
+                                    : emptying.refusal());
     }
     return true;
 }

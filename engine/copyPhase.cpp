@@ -3,6 +3,7 @@
 #include "controlScripts.h"
 #include "copyPhase.h"
 #include "folderNames.h"
+#include "linkRefusal.h"
 #include "rootBoundary.h"
 #include "updateReport.h"
 
@@ -286,7 +287,7 @@ private:
                         zqRootBoundary::LinkCheck &links)
     {
         const QString link = links.holdWay(relativeFolder);
-        return link.isEmpty() || refuseBehindLink(path, link);
+        return link.isEmpty() || refuseWay(path, links.wayRefusalText(path, link));
     }
 
     bool createListedFolder(const zqFileEntry &entry, int index)
@@ -356,7 +357,7 @@ private:
         state.kind = kindOf(entry.path, m_engine.reinstallMode);
         const QString link = lookAtTheWay(entry.path, &state);
         if (!link.isEmpty())
-            return refuseBehindLink(entry.path, link);
+            return refuseWay(entry.path, wayRefusalText(entry.path, link));
         if (state.folderFound)
             m_knownFolders.insert(folderKey(m_paths.root + state.folder));
         if (!createParentFolder(entry.path, state.folder, state.folderFound))
@@ -397,13 +398,19 @@ private:
     }
 
     // The run looked at every file of the list before it changed anything: only a root changed
-    // under the running setup gets here, and a file left behind a link is no success to report.
-    bool refuseBehindLink(const QString &path, const QString &link)
+    // under the running setup gets here, and a file left behind a link, or in a folder that could
+    // not be held, is no success to report.
+    bool refuseWay(const QString &path, const QString &reason)
     {
         return fail(QStringLiteral("Unable to write file\n '") + m_paths.root + path +
-                    QStringLiteral("' !\n") +
-                    zqRootBoundary::linkOnTheWayText(m_paths.root, path, link) +
-                    QStringLiteral(" Aborting!"));
+                    QStringLiteral("' !\n") + reason + QStringLiteral(" Aborting!"));
+    }
+
+    // The way of the installed file or the way of its pristine copy refused the file.
+    QString wayRefusalText(const QString &path, const QString &link) const
+    {
+        const zqRootBoundary::LinkCheck &links = m_twinLinks.isUnheld(link) ? m_twinLinks : m_links;
+        return links.wayRefusalText(path, link);
     }
 
     // The way CopyTargetCheck checks, keeping what the looks found of the file and its pristine
@@ -747,6 +754,14 @@ QString CopyTargetCheck::linkOnTheWay(const QString &path, bool reinstallMode)
     if (!link.isEmpty() || !keepsPristineCopy(kindOf(path, reinstallMode)))
         return link;
     return linkOnTheWayTo(pristineCopyPath(path, pristineMarker), m_twinLinks);
+}
+
+QString CopyTargetCheck::refusalText(const QString &path, const QString &link) const
+{
+    const zqRootBoundary::LinkCheck &links = m_twinLinks.isUnheld(link) ? m_twinLinks : m_links;
+    if (!links.isUnheld(link))
+        return linkRefusalText(links.root(), path, link);
+    return unheldRefusalText(links.wayRefusalText(path, link));
 }
 
 QString CopyTargetCheck::linkOnTheWayTo(const QString &path, zqRootBoundary::LinkCheck &links)

@@ -33,6 +33,9 @@ public:
     // The first link (relative to the root) on the way to the file that the copy phase writes for
     // the root-relative path, or to that file's pristine copy; empty when there is none.
     QString linkOnTheWay(const QString &path, bool reinstallMode);
+    // How the run ends that linkOnTheWay refused the path to, link being what it gave: before
+    // anything changes, with what stands in the way.
+    QString refusalText(const QString &path, const QString &link) const;
 
 private:
     QString linkOnTheWayTo(const QString &path, zqRootBoundary::LinkCheck &links);

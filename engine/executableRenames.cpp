@@ -204,7 +204,7 @@ bool zqSetupConsole::wayKeptForRetry(const QString &path)
     const QString link = heldWays->linkOnTheWay(relative);
     if (link.isEmpty())
         return true;
-    errorText = zqRootBoundary::linkOnTheWayText(heldWays->root(), relative, link);
+    errorText = heldWays->wayRefusalText(relative, link);
     return false;
 }
 
@@ -271,22 +271,25 @@ bool zqSetupConsole::renameFolderFiles(QString folder)
     return true;
 }
 
-void zqSetupConsole::clearHeldSubFolder(const QString &folder, QString *replacedFolder)
+// A sub-folder that cannot be held is left as it is: nothing would keep it from being replaced by a
+// link while its files are deleted.
+void zqSetupConsole::clearHeldSubFolder(const QString &folder, FolderHoldFindings *findings)
 {
     FolderHold hold;
     const FolderHold::Entry entry = hold.take(folder);
-    if (entry != FolderHold::Entry::Folder &&
-        !(entry == FolderHold::Entry::Unknown && dirExists(folder)))
+    if (entry == FolderHold::Entry::Unknown && findings)
+        findings->notePassedOver(hold);
+    if (entry != FolderHold::Entry::Folder)
         return;
-    clearOldUpdFiles(folder, replacedFolder);
-    if (!hold.release() && replacedFolder && replacedFolder->isEmpty())
-        *replacedFolder = hold.path();
+    clearOldUpdFiles(folder, findings);
+    if (!hold.release() && findings)
+        findings->noteReplaced(hold.path());
 }
 
 // Each sub-folder is held while it is walked, so that it cannot be replaced by a link meanwhile;
-// one found replaced after all (a host that does not keep to the hold) goes to replacedFolder,
-// as the folders of update_backup do.
-bool zqSetupConsole::clearOldUpdFiles(QString folder, QString *replacedFolder)
+// one found replaced after all (a host that does not keep to the hold) goes to findings, as the
+// folders of update_backup do.
+bool zqSetupConsole::clearOldUpdFiles(QString folder, FolderHoldFindings *findings)
 {
     const CTimeValue now(true);
     folder = toWindowsSeparators(folder);
@@ -301,9 +304,9 @@ bool zqSetupConsole::clearOldUpdFiles(QString folder, QString *replacedFolder)
             continue;
         if (lister.isDir()) {
             if (lister.name() == QLatin1String("update_backup"))
-                deleteFolderContents(lister.fullPath(), true, true, -1, nullptr, replacedFolder);
+                deleteFolderContents(lister.fullPath(), true, true, -1, nullptr, findings);
             else
-                clearHeldSubFolder(folder + lister.name(), replacedFolder);
+                clearHeldSubFolder(folder + lister.name(), findings);
         } else if (lister.fileTime().secondsTo(now) >= renamedFileMaxAgeSeconds &&
                    isOldRenamedName(lister.name())) {
             deleteFile(lister.fullPath());

@@ -96,10 +96,10 @@ bool cleanFolder(LinkCheck &links, const QString &root, const QString &relative,
         return false;
     if (folder.isMissing())
         return true;
-    QString replaced;
+    FolderHoldFindings findings;
     const bool removed = deleteFolderContents(root + relative, removeFolder, recursive,
-                                              minAgeMinutes, nameEndings, &replaced);
-    links.noteReplaced(replaced);
+                                              minAgeMinutes, nameEndings, &findings);
+    links.note(findings);
     return removed;
 }
 
@@ -108,9 +108,9 @@ void cleanSparingDeprecated(LinkCheck &links, const QString &root, const QString
     zqRootBoundary::PathPart folder;
     if (links.leadsOutsideRoot(relative, &folder) || folder.isMissing())
         return;
-    QString replaced;
-    deleteFolderContentsSparing(root + relative, deprecatedFolderName, &replaced);
-    links.noteReplaced(replaced);
+    FolderHoldFindings findings;
+    deleteFolderContentsSparing(root + relative, deprecatedFolderName, &findings);
+    links.note(findings);
 }
 
 void clearLogFolders(LinkCheck &links, const QString &root, int minAgeMinutes)
@@ -184,17 +184,21 @@ bool zqSetupConsole::cleanUpInstallation(const zqRunPaths &paths)
         const QString relative = QString::fromLatin1(folder);
         bool whole = false;
         if (links.holdWay(relative, &whole).isEmpty() && whole) {
-            QString replaced;
-            clearOldUpdFiles(paths.root + relative, &replaced);
-            links.noteReplaced(replaced);
+            FolderHoldFindings findings;
+            clearOldUpdFiles(paths.root + relative, &findings);
+            links.note(findings);
         }
     }
     return keptToTheRoot(links, paths);
 }
 
+// The folders that the phase left as it could not hold them are named, as nothing else shows that
+// they were passed over.
 bool zqSetupConsole::keptToTheRoot(zqRootBoundary::LinkCheck &links, const zqRunPaths &paths)
 {
     links.release();
+    for (const QString &text : links.passedOver())
+        log(text, false, false);
     if (links.replacedFolder().isEmpty())
         return true;
     errorText = zqRootBoundary::replacedFolderText(paths.root, links.replacedFolder());

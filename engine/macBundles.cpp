@@ -87,13 +87,16 @@ public:
     }
 
     // Held while it is walked, the folder cannot be replaced by a link meanwhile; one that has
-    // become a link since its parent was listed is not walked.
+    // become a link since its parent was listed is not walked, and neither is one that cannot be
+    // held, which nothing would keep from being replaced.
     void walkFolder(const QString &relativePath)
     {
         const QString folder = toWindowsSeparators(m_root + relativePath);
         FolderHold hold;
         const FolderHold::Entry found = hold.take(folder);
-        if (found != FolderHold::Entry::Folder && found != FolderHold::Entry::Unknown)
+        if (found == FolderHold::Entry::Unknown)
+            m_engine.log(unheldFolderText(hold.path(), hold.error()), false, false);
+        if (found != FolderHold::Entry::Folder)
             return;
         walkHeldFolder(folder, relativePath);
         if (!hold.release() && m_replacedFolder.isEmpty())
@@ -164,6 +167,8 @@ bool zqSetupConsole::verifyMacAppBundles(const QString &root)
         }
     }
     links.release();
+    for (const QString &text : links.passedOver())
+        log(text, false, false);
     if (kept && !links.replacedFolder().isEmpty()) {
         errorText = zqRootBoundary::replacedFolderText(toWindowsSeparators(root),
                                                        links.replacedFolder());

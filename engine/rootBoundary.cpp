@@ -18,8 +18,6 @@ struct LinkCheck::Walk
 {
     QString link;
     bool missingOnTheWay = false;
-    // A folder on the way could be seen but not held: the folders below it are checked, not kept.
-    bool wayBroken = false;
 };
 
 QString LinkCheck::linkOnTheWay(const QString &relativePath, PathPart *itself)
@@ -89,18 +87,26 @@ QString LinkCheck::walk(const QStringList &parts, int folderCount, PathPart *its
         path += QLatin1Char('\\');
     }
     if (whole)
-        *whole = !found.missingOnTheWay && !found.wayBroken;
+        *whole = !found.missingOnTheWay;
     return QString();
 }
 
-// Takes the folder into the held way; false, with walk->link set, when it is a link.
+QString LinkCheck::wayRefusalText(const QString &file, const QString &link) const
+{
+    const auto unheld = m_unheld.constFind(link);
+    if (unheld != m_unheld.constEnd())
+        return unheld.value() + QLatin1Char('\n');
+    return linkOnTheWayText(m_root, file, link);
+}
+
+// Takes the folder into the held way; false, with walk->link set, when it is a link or cannot be
+// held.
 bool LinkCheck::checkFolder(const QString &path, Walk *walk)
 {
     FolderHold hold;
     switch (hold.take(path)) {
     case FolderHold::Entry::Folder:
-        if (!walk->wayBroken)
-            m_heldWay.push_back({ path, std::move(hold) });
+        m_heldWay.push_back({ path, std::move(hold) });
         return true;
     case FolderHold::Entry::Link:
         walk->link = path;
@@ -118,22 +124,27 @@ bool LinkCheck::checkFolder(const QString &path, Walk *walk)
     case FolderHold::Entry::Unknown:
         break;
     }
-    // Not to be opened: its attributes tell what it is, and a plain folder is kept on the way
-    // unheld, as it is seen now.
+    // Not to be opened: its attributes tell a link, or that nothing is there to work in. A folder
+    // seen there is refused, as is what cannot be seen at all.
     const PathPart part = pathPartAt(path);
     if (part.isLink) {
         walk->link = path;
         return false;
     }
-    if (part.isFolder() && !walk->wayBroken) {
-        m_heldWay.push_back({ path, FolderHold() });
+    if (part.isMissing() || part.isFile()) {
+        if (part.isMissing() && m_remembersMissing)
+            m_missingFolders.insert(path);
+        walk->missingOnTheWay = true;
         return true;
     }
-    if (part.isMissing() && m_remembersMissing)
-        m_missingFolders.insert(path);
-    walk->missingOnTheWay = walk->missingOnTheWay || part.isMissing() || part.isFile();
-    walk->wayBroken = true;
-    return true;
+    const QString relative = path.mid(m_root.size());
+    if (!m_unheld.contains(relative)) {
+        const QString text = unheldFolderText(path, hold.error());
+        m_unheld.insert(relative, text);
+        m_passedOver.append(text);
+    }
+    walk->link = path;
+    return false;
 }
 
 // The deepest first: a folder is let go only after those below it.
@@ -145,6 +156,28 @@ void LinkCheck::letGoFrom(int depth)
             m_replacedFolder = last.path.mid(m_root.size());
         m_heldWay.pop_back();
     }
+}
+
+bool HeldRoot::run(const std::function<bool()> &phase, QString *failure)
+{
+    if (m_lost)
+        return false;
+    FolderHold hold;
+    if (hold.takeRoot(m_root) != FolderHold::Entry::Folder) {
+        *failure = unheldFolderText(hold.path(), hold.error()) + QStringLiteral("\n Aborting!");
+        return false;
+    }
+    if (!m_known) {
+        m_identity = hold.rootIdentity();
+        m_known = true;
+    }
+    const bool same = hold.rootIdentity().isSameAs(m_identity);
+    const bool done = same && phase();
+    if (hold.release() && same)
+        return done;
+    m_lost = true;
+    *failure = replacedFolderText(m_root, QString());
+    return false;
 }
 
 } // namespace zqRootBoundary

@@ -8,10 +8,12 @@
 #include "shared/folderHold.h"
 #include "shared/paths.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace zqRootBoundary {
@@ -112,8 +114,20 @@ public:
     QString linkOnTheWay(const QString &relativePath, PathPart *itself = nullptr);
 
     // The same for a folder that the phase is to work in, which is held too. *whole, when given,
-    // tells whether every part of it is there (and held, where it could be).
+    // tells whether every part of it is there, and held.
+    //
+    // A folder on the way that cannot be held (another program holds it without sharing, no right
+    // to list it) is refused as a link is: nothing keeps it from being replaced between a look
+    // and the use of a path in it. It is asked again on the next way through it, and
+    // wayRefusalText() and passedOver() tell why it was refused.
     QString holdWay(const QString &relativeFolder, bool *whole = nullptr);
+
+    // Why the file (relative to the root) is not to be written, link being what linkOnTheWay or
+    // holdWay gave on its way: a link, or a folder that could not be held. Ends with a line end.
+    QString wayRefusalText(const QString &file, const QString &link) const;
+    // Whether link, as linkOnTheWay or holdWay gave it, is a folder refused as it could not be
+    // held.
+    bool isUnheld(const QString &link) const { return m_unheld.contains(link); }
 
     // Lets every folder go, as before a question to the user, whose workaround may rebuild them,
     // and at the end of the phase; what was seen missing is forgotten too.
@@ -130,9 +144,20 @@ public:
         if (m_replacedFolder.isEmpty() && !path.isEmpty())
             m_replacedFolder = path.mid(m_root.size());
     }
+    // What the phase's own walks below the folders it holds found.
+    void note(const FolderHoldFindings &findings)
+    {
+        noteReplaced(findings.replacedFolder);
+        for (const QString &text : findings.passedOver) {
+            if (!m_passedOver.contains(text))
+                m_passedOver.append(text);
+        }
+    }
+    // The texts of the folders refused because they could not be held, for the phase to log.
+    const QStringList &passedOver() const { return m_passedOver; }
 
 private:
-    // A folder on the held way; one that could not be opened was seen plain by its attributes.
+    // A folder on the held way.
     struct WayFolder
     {
         QString path;
@@ -151,6 +176,32 @@ private:
     std::vector<WayFolder> m_heldWay;
     QSet<QString> m_missingFolders;
     QString m_replacedFolder;
+    // The folders refused as they could not be held (relative to the root), with their texts.
+    QHash<QString, QString> m_unheld;
+    QStringList m_passedOver;
+};
+
+// The root of a run, held by each of its phases: the root that the user named, as the folder it
+// leads to (FolderHold::takeRoot), so that it cannot be replaced by a link while a phase builds its
+// paths on it. Every phase must find the folder that the first one held.
+class HeldRoot
+{
+public:
+    explicit HeldRoot(const QString &root)
+        : m_root(root)
+    {}
+
+    // Runs phase with the root held. False, with *failure set, when the root cannot be held, or
+    // leads elsewhere than it did for the first phase (the phase does not run), or no longer leads
+    // to the folder held once the phase lets it go (the link text); then no later phase runs. Else
+    // the phase's own result, and *failure as the phase left it.
+    bool run(const std::function<bool()> &phase, QString *failure);
+
+private:
+    QString m_root;
+    bool m_known = false;
+    FileIdentity m_identity;
+    bool m_lost = false;
 };
 
 // root ends with '\'. Parts of relativePath that do not exist yet lead nowhere.
@@ -162,20 +213,6 @@ inline bool leadsOutsideRoot(const QString &root, const QString &relativePath)
 inline QString linkOnTheWay(const QString &root, const QString &relativePath)
 {
     return LinkCheck(root).linkOnTheWay(relativePath);
-}
-
-// Why a file is not written. file and link are relative to root; the text names both in full.
-inline QString linkOnTheWayText(const QString &root, const QString &file, const QString &link)
-{
-    return QStringLiteral("The file '%1' cannot be written: '%2' is a link in the root folder, "
-                          "and a link may lead anywhere on the farm.\n")
-            .arg(root + file, root + link);
-}
-
-// Why a phase ends that found a folder it worked in replaced by a link (folder relative to root).
-inline QString replacedFolderText(const QString &root, const QString &folder)
-{
-    return linkOnTheWayText(root, folder, folder) + QStringLiteral(" Aborting!");
 }
 
 } // namespace zqRootBoundary

@@ -12,6 +12,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 namespace {
 
 // Configuration folders whose unlisted files a re-install moves aside.
@@ -253,32 +255,47 @@ bool zqSetupConsole::run()
     removedHtml.clear();
     const zqRunPaths paths = runPaths();
     log(QStringLiteral("Package list: ") + packageFolder + QStringLiteral("zqs.dat"), false, true);
+    zqRootBoundary::HeldRoot heldRoot(paths.root);
+    const auto held = [&](const std::function<bool()> &phase) {
+        return heldRoot.run(phase, &errorText);
+    };
 
-    if (!testCopyTargetsInsideRoot(paths) || !testServerFilesInsideRoot(paths) ||
-        !testWriteAccess(paths.root)) {
+    if (!held([&] {
+            return testCopyTargetsInsideRoot(paths) && testServerFilesInsideRoot(paths) &&
+                   testWriteAccess(paths.root);
+        })) {
         return false;
     }
     clientRestartInfoPath = paths.root + QStringLiteral("autoload") + pathSeparator +
                             QStringLiteral("setup_clientRestart.info");
-    deleteClientRestartInfo(true);
-    renamedFiles.clear();
-    const bool clientsShutDown = isUpdate && requestShutdownAndWait();
+    bool clientsShutDown = false;
+    if (!held([&] {
+            deleteClientRestartInfo(true);
+            renamedFiles.clear();
+            clientsShutDown = isUpdate && requestShutdownAndWait();
+            return true;
+        })) {
+        return false;
+    }
 
-    if (!renameExecutables(paths))
+    if (!held([&] { return renameExecutables(paths); }))
         return revertRenames(true);
-    if (reinstallMode && !prepareReinstall(paths))
+    if (reinstallMode && !held([&] { return prepareReinstall(paths); }))
         return revertRenames(true);
 
     if (!simulate) {
-        if (!cleanUpInstallation(paths) || !removeListedEntries(paths))
+        if (!held([&] { return cleanUpInstallation(paths) && removeListedEntries(paths); }))
             return revertRenames(true);
         zqEnginePauses::pause(pauseAfterRemovalMs);
     }
-    if (!verifyMacAppBundles(paths.root))
+    if (!held([&] { return verifyMacAppBundles(paths.root); }))
         return revertRenames(true);
-    deleteClientRestartInfo(false);
-    if (!copyNewFiles(paths))
+    if (!held([&] {
+            deleteClientRestartInfo(false);
+            return copyNewFiles(paths);
+        })) {
         return revertRenames(true);
+    }
 
     bool restartRequested = true;
     bool marksRemoved = true;
@@ -286,13 +303,16 @@ bool zqSetupConsole::run()
         log(QStringLiteral("Set Executable rights"), false, true);
         setExecutableRights(paths.root);
         // The clients shut down are asked back even so: the update is in place.
-        marksRemoved = removeDownloadMarksOfProgramFolders(paths);
+        marksRemoved = held([&] { return removeDownloadMarksOfProgramFolders(paths); });
         if (isUpdate && (packageHasClient || packageHasServer))
-            restartRequested = requestRestart(clientsShutDown);
+            restartRequested = held([&] { return requestRestart(clientsShutDown); });
     }
     // The update is in place even when the server was not told: the report says what it did.
-    writeUpdateReport(paths);
-    if (!restartRequested || !marksRemoved)
+    const bool reported = held([&] {
+        writeUpdateReport(paths);
+        return true;
+    });
+    if (!restartRequested || !marksRemoved || !reported)
         return false;
     log(QStringLiteral("Installation Done."), false, false);
     return true;

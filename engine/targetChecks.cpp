@@ -85,8 +85,9 @@ bool isNoNetworkPath(const QString &target)
 }
 
 // The console announces the access rights as the window does, but leaves them as they are: the
-// window's install handler asks before it changes them, and the console has no one to ask.
-void emptyFreshInstallFolder(zqSetupConsole &engine, const QString &target,
+// window's install handler asks before it changes them, and the console has no one to ask. False,
+// with the reason logged, when the root could not be held to be emptied, or was found replaced.
+bool emptyFreshInstallFolder(zqSetupConsole &engine, const QString &target,
                              CFolderEmptying &emptying)
 {
     engine.log(QStringLiteral(
@@ -95,7 +96,7 @@ void emptyFreshInstallFolder(zqSetupConsole &engine, const QString &target,
             "recommended/required).\n The users that have access will be set to 'EveryOne' and "
             "'Administrators'.\n"));
     if (!emptying.foundEntries())
-        return;
+        return true;
     engine.log(
             QStringLiteral("Installation folder is not empty.\nSetup will now delete ALL files and "
                            "folders in '") +
@@ -103,9 +104,12 @@ void emptyFreshInstallFolder(zqSetupConsole &engine, const QString &target,
     if (engine.simulate) {
         engine.log(QStringLiteral("Simulate: would delete ALL files and folders in '") + target +
                    QLatin1Char('\''));
-        return;
+        return true;
     }
-    emptying.carryOut();
+    if (emptying.carryOut() || emptying.refusal().isEmpty())
+        return true;
+    engine.log(emptying.refusal());
+    return false;
 }
 
 } // namespace
@@ -160,6 +164,5 @@ bool zqSetupConsole::checkTarget()
         logSetupInside(*this);
         return false;
     }
-    emptyFreshInstallFolder(*this, target, emptying);
-    return true;
+    return emptyFreshInstallFolder(*this, target, emptying);
 }

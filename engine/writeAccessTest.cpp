@@ -70,7 +70,7 @@ bool zqSetupConsole::testCopyTargetsInsideRoot(const zqRunPaths &paths)
             continue;
         const QString link = check.linkOnTheWay(entry.path, reinstallMode);
         if (!link.isEmpty()) {
-            errorText = linkRefusalText(paths.root, entry.path, link);
+            errorText = check.refusalText(entry.path, link);
             return false;
         }
     }

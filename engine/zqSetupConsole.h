@@ -15,6 +15,7 @@
 #include <QStringList>
 
 class CFolderEmptying;
+struct FolderHoldFindings;
 namespace zqRootBoundary {
 class LinkCheck;
 }
@@ -106,9 +107,10 @@ public:
     void recordRename(const QString &before, const QString &after);
     bool revertRenames(const bool &revert);
     bool renameFolderFiles(QString folder);
-    // replacedFolder, when given, receives the first folder found replaced by a link meanwhile.
-    bool clearOldUpdFiles(QString folder, QString *replacedFolder = nullptr);
-    void clearHeldSubFolder(const QString &folder, QString *replacedFolder);
+    // findings, when given, receives the first folder found replaced by a link meanwhile, and the
+    // folders left as they could not be held.
+    bool clearOldUpdFiles(QString folder, FolderHoldFindings *findings = nullptr);
+    void clearHeldSubFolder(const QString &folder, FolderHoldFindings *findings);
 
     bool consoleMode = true;
     QString root;

@@ -887,10 +887,17 @@ bool fileIdentity(const QString &path, FileIdentity *identity)
     zqFileOperations::closeHandleKeepingError(file);
     if (!known)
         return false;
-    identity->volumeSerialNumber = information.dwVolumeSerialNumber;
-    identity->fileIndex = (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-    identity->links = information.nNumberOfLinks;
+    *identity = identityOf(information);
     return true;
+}
+
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION &information)
+{
+    FileIdentity identity;
+    identity.volumeSerialNumber = information.dwVolumeSerialNumber;
+    identity.fileIndex = (quint64(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    identity.links = information.nNumberOfLinks;
+    return identity;
 }
 
 namespace {

@@ -78,6 +78,8 @@ struct FileIdentity
 };
 // False, with the last error set, when the path leads nowhere that can be opened.
 bool fileIdentity(const QString &path, FileIdentity *identity);
+// The identity that an open handle's information tells.
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION &information);
 
 namespace zqFileOperations {
 

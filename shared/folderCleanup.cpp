@@ -21,20 +21,21 @@ struct CleanupRules
     const QStringList *nameEndings;
     CTimeValue now;
     CFolderEmptying::Listings *listings; // taken ahead by an emptying, else null
-    // Receives the first folder found replaced by a link while it was being cleaned.
-    QString *replacedFolder;
+    // Receives the first folder found replaced by a link while it was being cleaned, and the
+    // folders left as they could not be held.
+    FolderHoldFindings *findings;
 };
 
 bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &rules,
-                 const QString *sparedSubFolder);
+                 const QString *sparedSubFolder, FolderHold *heldAlready = nullptr);
 
 // One call's worth of clean-up: each folder takes the current time when its turn comes.
 bool cleanTree(const QString &folder, bool removeFolder, bool recursive, int minAgeMinutes,
                const QStringList *nameEndings, CFolderEmptying::Listings *listings,
-               QString *replacedFolder, const QString *sparedSubFolder = nullptr)
+               FolderHoldFindings *findings, const QString *sparedSubFolder = nullptr)
 {
-    const CleanupRules rules = { recursive, minAgeMinutes, nameEndings, CTimeValue(true),
-                                 listings, replacedFolder };
+    const CleanupRules rules = { recursive,        minAgeMinutes, nameEndings,
+                                 CTimeValue(true), listings,      findings };
     return cleanFolder(folder, removeFolder, rules, sparedSubFolder);
 }
 
@@ -76,14 +77,14 @@ EntryOutcome cleanSubFolder(const CDirectoryLister &entry, const CleanupRules &r
     if (rules.nameEndings && !endsWithOneOf(entry.name(), *rules.nameEndings)) {
         // Its matching files go, but a folder not named by the endings stays.
         cleanTree(entry.fullPath(), false, true, rules.minAgeMinutes, rules.nameEndings,
-                  rules.listings, rules.replacedFolder);
+                  rules.listings, rules.findings);
         outcome.leftSomething = true;
         return outcome;
     }
     // A folder named by the endings goes whole: inside it the endings no longer apply.
     outcome.matched = rules.nameEndings != nullptr;
-    outcome.leftSomething = !cleanTree(entry.fullPath(), true, true, rules.minAgeMinutes,
-                                       nullptr, rules.listings, rules.replacedFolder);
+    outcome.leftSomething = !cleanTree(entry.fullPath(), true, true, rules.minAgeMinutes, nullptr,
+                                       rules.listings, rules.findings);
     return outcome;
 }
 
@@ -164,32 +165,28 @@ CDirectoryLister &listingOf(const QString &folder, CFolderEmptying::Listings *li
     return own;
 }
 
-// Whether the folder is one to clean. Held while it is cleaned, it cannot be replaced by a link
-// meanwhile; one that is a link already, listed as a folder a moment ago, is never walked.
-bool holdToClean(const QString &folder, FolderHold *hold)
-{
-    switch (hold->take(folder)) {
-    case FolderHold::Entry::Folder:
-        return true;
-    case FolderHold::Entry::Unknown:
-        return dirExists(folder);
-    default:
-        return false;
-    }
-}
-
-void noteReplaced(const FolderHold &hold, QString *replacedFolder)
-{
-    if (replacedFolder && replacedFolder->isEmpty())
-        *replacedFolder = hold.path();
-}
-
 bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &rules,
-                 const QString *sparedSubFolder)
+                 const QString *sparedSubFolder, FolderHold *heldAlready)
 {
-    FolderHold hold;
-    if (folder.isEmpty() || !holdToClean(folder, &hold))
+    if (folder.isEmpty())
         return true;
+    // Held while it is cleaned, the folder cannot be replaced by a link meanwhile; one that is a
+    // link already, listed as a folder a moment ago, is never walked, and neither is one that
+    // cannot be held, which nothing would keep from being replaced.
+    FolderHold ownHold;
+    FolderHold &hold = heldAlready ? *heldAlready : ownHold;
+    if (!heldAlready) {
+        switch (hold.take(folder)) {
+        case FolderHold::Entry::Folder:
+            break;
+        case FolderHold::Entry::Unknown:
+            if (rules.findings)
+                rules.findings->notePassedOver(hold);
+            return !removeFolder;
+        default:
+            return true;
+        }
+    }
 
     CDirectoryLister ownListing;
     CDirectoryLister &lister = listingOf(folder, rules.listings, ownListing);
@@ -207,7 +204,8 @@ bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &r
     }
     // Let go before its removal, which the hold would refuse.
     if (!hold.release()) {
-        noteReplaced(hold, rules.replacedFolder);
+        if (rules.findings)
+            rules.findings->noteReplaced(hold.path());
         return true;
     }
     if (allGone && removeThis)
@@ -219,16 +217,16 @@ bool cleanFolder(const QString &folder, bool removeFolder, const CleanupRules &r
 
 bool deleteFolderContents(const QString &folder, bool removeFolder, bool recursive,
                           int minAgeMinutes, const QStringList *nameEndings,
-                          QString *replacedFolder)
+                          FolderHoldFindings *findings)
 {
     return cleanTree(folder, removeFolder, recursive, minAgeMinutes, nameEndings, nullptr,
-                     replacedFolder);
+                     findings);
 }
 
 void deleteFolderContentsSparing(const QString &folder, const QString &sparedSubFolder,
-                                 QString *replacedFolder)
+                                 FolderHoldFindings *findings)
 {
-    cleanTree(folder, true, true, -1, nullptr, nullptr, replacedFolder, &sparedSubFolder);
+    cleanTree(folder, true, true, -1, nullptr, nullptr, findings, &sparedSubFolder);
 }
 
 namespace {
@@ -253,12 +251,18 @@ CFolderEmptying::CFolderEmptying() = default;
 
 CFolderEmptying::~CFolderEmptying() = default;
 
+// The listings are taken while the target is held, so that they are of the folder that the
+// emptying deletes in. One that cannot be held is still listed, to tell whether it holds anything,
+// but nothing is deleted in it.
 bool CFolderEmptying::prepare(const QString &folder, const QVector<FileIdentity> &keptFolders)
 {
     m_listings.clear();
+    m_refusal.clear();
     m_folder = folder;
+    m_root.takeRoot(folder);
     if (!isOneOf(folder, keptFolders) && listTree(folder, keptFolders))
         return true;
+    m_root.close();
     m_listings.clear();
     m_folder.clear();
     return false;
@@ -286,11 +290,30 @@ bool CFolderEmptying::foundEntries() const
     return found != m_listings.end() && found->second->count() > 0;
 }
 
+// A target found no longer to lead to the folder listed is emptied no further: the listings' names
+// would be deleted wherever it leads now.
 bool CFolderEmptying::carryOut()
 {
     if (m_folder.isEmpty())
         return true;
-    const bool result = cleanTree(m_folder, false, true, -1, nullptr, &m_listings, nullptr);
+    const QString root = m_root.path() + QLatin1Char('\\');
+    if (!m_root.isHeld() || !m_root.rootStillLeadsHere()) {
+        m_refusal = m_root.isHeld() ? zqRootBoundary::replacedFolderText(root, QString())
+                                    : unheldFolderText(m_root.path(), m_root.error());
+        m_root.close();
+        m_listings.clear();
+        return false;
+    }
+    FolderHoldFindings findings;
+    const CleanupRules rules = { true, -1, nullptr, CTimeValue(true), &m_listings, &findings };
+    const bool result = cleanFolder(m_folder, false, rules, nullptr, &m_root);
     m_listings.clear();
-    return result;
+    if (findings.replacedFolder.isEmpty())
+        return result;
+    // The target itself, or a folder in it that a host let be replaced all the same.
+    const QString replaced = findings.replacedFolder == m_root.path()
+                                     ? QString()
+                                     : findings.replacedFolder.mid(root.size());
+    m_refusal = zqRootBoundary::replacedFolderText(root, replaced);
+    return false;
 }

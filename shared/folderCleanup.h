@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fileOperations.h"
+#include "folderHold.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,24 +18,30 @@ class CDirectoryLister;
 // was to be removed and its removal failed; files left behind do not count as a failure.
 // Symbolic links and junctions inside folder are removed as links and never followed; a folder
 // that is a link itself is left alone. Each folder is held (folderHold.h) while it is cleaned, so
-// that it cannot be replaced by a link meanwhile; replacedFolder, when given, receives the path of
-// the first one that a host which does not keep to holds let be replaced all the same (and left
-// as it is then), unless it holds a path already.
+// that it cannot be replaced by a link meanwhile, and one that cannot be held is left alone as
+// well (a folder so left that was to be removed counts as a failed removal). findings, when given,
+// receives the path of the first folder that a host which does not keep to holds let be replaced
+// all the same (and left as it is then), and the texts of the folders left as they could not be
+// held.
 bool deleteFolderContents(const QString &folder, bool removeFolder, bool recursive,
                           int minAgeMinutes, const QStringList *nameEndings,
-                          QString *replacedFolder = nullptr);
+                          FolderHoldFindings *findings = nullptr);
 
 // The recursive clean-up of any age, but a sub-folder directly in folder whose name is
 // sparedSubFolder (without regard to case, as Windows names go) stays with everything in it, and
 // folder then stays too; a link of that name is removed as any link. Other entries go as
 // deleteFolderContents(folder, true, true, -1, nullptr) takes them.
 void deleteFolderContentsSparing(const QString &folder, const QString &sparedSubFolder,
-                                 QString *replacedFolder = nullptr);
+                                 FolderHoldFindings *findings = nullptr);
 
 // The emptying of a fresh install's target, deleteFolderContents(folder, false, true, -1, nullptr),
 // in two steps, so that it can be called off before anything is deleted: a folder that must stay
 // may lie inside the target under a name that no comparison of paths reveals (a link elsewhere
 // leads to it, or a share of its own).
+//
+// The target is the root the user named: it is held as the folder it leads to, also where it is a
+// link or a junction itself, from the listing to the end of the deletions, and what it leads to is
+// emptied. Links below it are never followed.
 class CFolderEmptying
 {
 public:
@@ -53,12 +60,19 @@ public:
     // Whether folder held any entry when prepare listed it.
     bool foundEntries() const;
     // Deletes on the listings that prepare took: deleteFolderContents' result. A folder that came
-    // after them is listed when the emptying reaches it.
+    // after them is listed when the emptying reaches it. False, with refusal() telling why, and
+    // nothing deleted, when the target could not be held since prepare; false, with the same, when
+    // it was found replaced at the end.
     bool carryOut();
+    // Why carryOut() deleted nothing, or why what it did may have gone elsewhere; empty when
+    // neither.
+    const QString &refusal() const { return m_refusal; }
 
 private:
     bool listTree(const QString &folder, const QVector<FileIdentity> &keptFolders);
 
     QString m_folder;
     Listings m_listings;
+    FolderHold m_root;
+    QString m_refusal;
 };

@@ -1,28 +1,62 @@
 #include "folderHold.h"
 
-#include "fileOperations.h"
+#include "errorTexts.h"
 
 #include <utility>
 
 namespace {
 
+// What the handle tells of the entry it is open on. A file system, or a server, that answers no
+// tag query still tells the attributes through the handle; the tag is then left to a look at the
+// path. False, with the last error, when the handle answers neither.
+bool readHeldAttributes(HANDLE handle, DWORD *attributes, DWORD *tag, bool *tagKnown)
+{
+    FILE_ATTRIBUTE_TAG_INFO information = {};
+    if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &information,
+                                     sizeof information)) {
+        *attributes = information.FileAttributes;
+        *tag = information.ReparseTag;
+        *tagKnown = true;
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION basic = {};
+    if (!GetFileInformationByHandle(handle, &basic))
+        return false;
+    *attributes = basic.dwFileAttributes;
+    *tag = 0;
+    *tagKnown = false;
+    return true;
+}
+
+bool isReparsePoint(DWORD attributes)
+{
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 // Some file systems answer a handle opened on a link with what the link leads to (Wine does so for
 // a host's symbolic link), while the path's own attributes still mark the reparse point: a folder
 // counts as plain only when both say so. The look at the path comes once the folder is held, so
-// that nothing can take its place in between.
-FolderHold::Entry entryOfHandle(HANDLE handle, const WCHAR *windowsPath)
+// that nothing can take its place in between. A reparse point whose tag the handle could not tell
+// counts as plain only when the look at the path tells that it is no link.
+FolderHold::Entry entryOfHandle(HANDLE handle, const WCHAR *windowsPath, DWORD *error)
 {
-    FILE_ATTRIBUTE_TAG_INFO information = {};
-    if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &information,
-                                      sizeof information))
+    DWORD attributes = 0;
+    DWORD tag = 0;
+    bool tagKnown = false;
+    if (!readHeldAttributes(handle, &attributes, &tag, &tagKnown)) {
+        *error = GetLastError();
         return FolderHold::Entry::Unknown;
-    if (zqFileOperations::isLink(information.FileAttributes, information.ReparseTag))
+    }
+    if (tagKnown && zqFileOperations::isLink(attributes, tag))
         return FolderHold::Entry::Link;
-    if (!(information.FileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return FolderHold::Entry::File;
-    const DWORD attributes = GetFileAttributesW(windowsPath);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-        zqFileOperations::isLinkPath(windowsPath, attributes))
+    const DWORD pathAttributes = GetFileAttributesW(windowsPath);
+    const bool seenAtPath = pathAttributes != INVALID_FILE_ATTRIBUTES;
+    if (seenAtPath && isReparsePoint(pathAttributes) &&
+        zqFileOperations::isLinkPath(windowsPath, pathAttributes))
+        return FolderHold::Entry::Link;
+    if (!tagKnown && isReparsePoint(attributes) && !seenAtPath)
         return FolderHold::Entry::Link;
     return FolderHold::Entry::Folder;
 }
@@ -34,11 +68,23 @@ FolderHold::Entry entryOfFailedOpen(DWORD code)
                    : FolderHold::Entry::Unknown;
 }
 
+// The entry itself: after a final '\' a link might be taken for what it leads to.
+QString entryName(const QString &path)
+{
+    QString name = path;
+    if (name.size() > 3 && name.endsWith(QLatin1Char('\\')))
+        name.chop(1);
+    return name;
+}
+
 } // namespace
 
 FolderHold::FolderHold(FolderHold &&other) noexcept
     : m_handle(std::exchange(other.m_handle, INVALID_HANDLE_VALUE))
     , m_path(std::move(other.m_path))
+    , m_error(other.m_error)
+    , m_isRoot(other.m_isRoot)
+    , m_identity(other.m_identity)
 {}
 
 FolderHold &FolderHold::operator=(FolderHold &&other) noexcept
@@ -47,44 +93,99 @@ FolderHold &FolderHold::operator=(FolderHold &&other) noexcept
         close();
         m_handle = std::exchange(other.m_handle, INVALID_HANDLE_VALUE);
         m_path = std::move(other.m_path);
+        m_error = other.m_error;
+        m_isRoot = other.m_isRoot;
+        m_identity = other.m_identity;
     }
     return *this;
 }
 
 FolderHold::Entry FolderHold::take(const QString &path)
 {
-    close();
-    // The entry itself: after a final '\' a link might be taken for what it leads to.
-    QString name = path;
-    if (name.size() > 3 && name.endsWith(QLatin1Char('\\')))
-        name.chop(1);
     CFixedStringW500 storage;
-    const WCHAR *windowsPath = zqFileOperations::win32Path(name, storage);
-    if (!windowsPath)
-        return Entry::Unknown;
-    // Listing is data access, which takes part in the sharing check; a handle for the attributes
-    // alone would hold nothing. Reading and writing stay shared, so that the files in the folder
-    // are as free as before.
+    const WCHAR *windowsPath = nullptr;
+    Entry failed = Entry::Unknown;
     const HANDLE handle =
-            CreateFileW(windowsPath, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            openToTake(path, FILE_FLAG_OPEN_REPARSE_POINT, storage, &windowsPath, &failed);
     if (handle == INVALID_HANDLE_VALUE)
-        return entryOfFailedOpen(GetLastError());
-    const Entry entry = entryOfHandle(handle, windowsPath);
+        return failed;
+    const Entry entry = entryOfHandle(handle, windowsPath, &m_error);
     if (entry != Entry::Folder) {
-        CloseHandle(handle);
+        zqFileOperations::closeHandleKeepingError(handle);
         return entry;
     }
     m_handle = handle;
-    m_path = name;
     return entry;
+}
+
+FolderHold::Entry FolderHold::takeRoot(const QString &path)
+{
+    CFixedStringW500 storage;
+    const WCHAR *windowsPath = nullptr;
+    Entry failed = Entry::Unknown;
+    const HANDLE handle = openToTake(path, 0, storage, &windowsPath, &failed);
+    if (handle == INVALID_HANDLE_VALUE)
+        return failed;
+    m_isRoot = true;
+    BY_HANDLE_FILE_INFORMATION information = {};
+    if (!GetFileInformationByHandle(handle, &information)) {
+        m_error = GetLastError();
+        zqFileOperations::closeHandleKeepingError(handle);
+        return Entry::Unknown;
+    }
+    if (!(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(handle);
+        m_error = ERROR_DIRECTORY;
+        return Entry::File;
+    }
+    m_identity = identityOf(information);
+    m_handle = handle;
+    return Entry::Folder;
+}
+
+// Lets go of what was held before and opens the entry of path to hold it, with flags; on failure,
+// *failed tells what the entry is and error() why.
+HANDLE FolderHold::openToTake(const QString &path, DWORD flags, CFixedStringW500 &storage,
+                              const WCHAR **windowsPath, Entry *failed)
+{
+    close();
+    m_path = entryName(path);
+    m_isRoot = false;
+    m_error = ERROR_SUCCESS;
+    *windowsPath = zqFileOperations::win32Path(m_path, storage);
+    if (!*windowsPath) {
+        m_error = GetLastError();
+        *failed = Entry::Unknown;
+        return INVALID_HANDLE_VALUE;
+    }
+    // Listing is data access, which takes part in the sharing check; a handle for the attributes
+    // alone would hold nothing. Reading and writing stay shared, so that the files in the folder
+    // are as free as before.
+    const HANDLE handle = CreateFileW(*windowsPath, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        m_error = GetLastError();
+        *failed = entryOfFailedOpen(m_error);
+    }
+    return handle;
+}
+
+bool FolderHold::rootStillLeadsHere() const
+{
+    FileIdentity now;
+    return isHeld() && fileIdentity(m_path, &now) && now.isSameAs(m_identity);
 }
 
 bool FolderHold::release()
 {
     if (!isHeld())
-        return true;
+        return false;
+    if (m_isRoot) {
+        const bool same = rootStillLeadsHere();
+        close();
+        return same;
+    }
     close();
     CFixedStringW500 storage;
     const WCHAR *windowsPath = zqFileOperations::win32Path(m_path, storage);
@@ -99,4 +200,11 @@ void FolderHold::close()
 {
     if (m_handle != INVALID_HANDLE_VALUE)
         CloseHandle(std::exchange(m_handle, INVALID_HANDLE_VALUE));
+}
+
+QString unheldFolderText(const QString &folder, DWORD error)
+{
+    return QStringLiteral("The folder '%1' cannot be held open, and a folder that is not held may "
+                          "be replaced by a link meanwhile: nothing in it is changed. %2")
+            .arg(folder, errorTextW(static_cast<int>(error)).toQString());
 }

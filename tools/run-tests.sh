@@ -87,6 +87,8 @@ link_test_share() {
     ln -sfn "$share" "$WINEPREFIX/dosdevices/unc/farm/zq"
     # \\farm\pkgin, a share whose folder lies inside \\farm\zq (InnerShare in the same header).
     ln -sfn "$share/pkgin-root/setup" "$WINEPREFIX/dosdevices/unc/farm/pkgin"
+    # \\farm\zqlinked, a share whose top folder, a link, leads into \\farm\zq (LinkedShare).
+    ln -sfn "$share/zqlinked-root/top" "$WINEPREFIX/dosdevices/unc/farm/zqlinked"
 }
 
 # The wizard of the Windows build drawn by Qt's Windows platform plug-in on a virtual X display of a

@@ -137,11 +137,12 @@ errno_t errnoFromWin32(DWORD error)
 
 // The host's look at what stands behind a standard stream's handle or one of the handle table's:
 // its descriptor, or -1 with the last error set.
-int statusOfHandle(const char *call, HANDLE handle, struct stat *status)
+int statusOfHandle(const char *call, HANDLE handle, struct stat *status,
+                   bool readsAttributes = false)
 {
     int fd = descriptorFromHandle(handle);
     if (fd < 0) {
-        fd = ZqStandin::openFileDescriptor(call, handle);
+        fd = ZqStandin::openFileDescriptor(call, handle, readsAttributes);
         if (fd < 0)
             return -1;
     }
@@ -192,7 +193,7 @@ HANDLE GetStdHandle(DWORD stdHandle)
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
 {
     struct stat status;
-    const int fd = statusOfHandle("GetFileInformationByHandle", file, &status);
+    const int fd = statusOfHandle("GetFileInformationByHandle", file, &status, true);
     if (fd < 0)
         return FALSE;
     if (!S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode) && !S_ISDIR(status.st_mode)) {

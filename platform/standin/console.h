@@ -12,8 +12,11 @@ HANDLE GetStdHandle(DWORD stdHandle);
 
 // Takes the standard streams' handles and those of CreateFileW. Succeeds only for a handle on a
 // regular file, a folder or a disk device, as on Windows: a console, a pipe or a character device
-// fails. The volume serial number is the host's device number, the file index its inode number,
-// so that two paths to one file or folder give the same pair.
+// fails. A handle of CreateFileW needs the right to read attributes (FILE_READ_ATTRIBUTES, or
+// generic read, execute or all), else ERROR_ACCESS_DENIED, as Windows asks for the file's basic
+// information. The fault seam's call rules name it "GetFileInformationByHandle". The volume serial
+// number is the host's device number, the file index its inode number, so that two paths to one
+// file or folder give the same pair.
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 
 // Takes the standard streams' handles and those of CreateFileW and CreatePipe, and tells what the

@@ -23,8 +23,9 @@ namespace zqFaults {
 // error, and for _wfopen_s the run-time library's errno for that error. times is the number of
 // failures the rule makes, -1 for as many as come until clear(). The calls that take two paths
 // (MoveFileW, MoveFileExW, CopyFileW) fail when either path matches; the calls on a handle
-// (GetFileTime, SetFileTime, GetFileSizeEx, GetFileInformationByHandleEx, FlushFileBuffers,
-// CloseHandle) and FindNextFileW match the path that opened it.
+// (GetFileTime, SetFileTime, GetFileSizeEx, GetFileInformationByHandleEx,
+// GetFileInformationByHandle, FlushFileBuffers, CloseHandle) and FindNextFileW match the path that
+// opened it.
 void failCall(const char *callName, const std::u16string &pathPart, DWORD error, int times = -1);
 
 // A stream that _wfopen_s opens on a matching path lets bytes bytes be written (read) and then

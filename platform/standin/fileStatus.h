@@ -44,8 +44,10 @@ DWORD missingPathError(const std::string &hostPath);
 FILETIME fileTimeFromHost(int64_t seconds, uint32_t nanoseconds);
 
 // The host descriptor behind a handle of CreateFileW, for the calls that describe the file it
-// holds; -1, with the last error set, for any other handle or when the fault seam fails call.
-int openFileDescriptor(const char *call, HANDLE handle);
+// holds; -1, with the last error set, for any other handle or when the fault seam fails call. A
+// call that reads the file's attributes needs a handle opened to read them (FILE_READ_ATTRIBUTES,
+// or generic read, execute or all), as on Windows: else ERROR_ACCESS_DENIED.
+int openFileDescriptor(const char *call, HANDLE handle, bool readsAttributes = false);
 
 // What a change of security through a handle of CreateFileW reaches: the host path that leads to
 // the file the handle holds (through /proc, so a file renamed since is still found), or for a link

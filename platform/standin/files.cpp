@@ -2039,10 +2039,16 @@ HANDLE ZqStandin::addPipeEnd(int fd, bool writeEnd)
     return openFiles().add(std::move(end));
 }
 
-int ZqStandin::openFileDescriptor(const char *call, HANDLE handle)
+int ZqStandin::openFileDescriptor(const char *call, HANDLE handle, bool readsAttributes)
 {
     OpenFile open;
-    return findOpenFile(call, handle, &open) ? open.fd : -1;
+    if (!findOpenFile(call, handle, &open))
+        return -1;
+    if (readsAttributes && !open.mayReadAttributes) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    return open.fd;
 }
 
 BOOL CloseHandle(HANDLE object)

@@ -10,6 +10,7 @@
 #include "support/consoleRun.h"
 #include "support/engineLog.h"
 #include "support/fileTree.h"
+#include "support/linksOutOfRoot.h"
 #include "support/testShare.h"
 
 #include <QtTest>
@@ -27,9 +28,14 @@ const QString examples = QFileInfo(QStringLiteral(ZQ_EXAMPLES_FOLDER)).absoluteF
 
 enum class Form { Network, LongNetwork, Local, Rooted };
 
+// A root that is itself a link: one in the test's folder on the share, or the top folder of a
+// share of its own, which Wine shows as a link as it shows the top of every share.
+enum class LinkedRoot { InTheShare, TopOfAShare };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Form)
+Q_DECLARE_METATYPE(LinkedRoot)
 
 namespace {
 
@@ -86,6 +92,8 @@ private slots:
 
     void freshInstall_data();
     void freshInstall();
+    void freshInstallEmptiesWhatALinkedRootLeadsTo_data();
+    void freshInstallEmptiesWhatALinkedRootLeadsTo();
     void exampleUpdate_data();
     void exampleUpdate();
     void simulatedUpdateChangesOnlyFoldersCommandAndReport();
@@ -208,6 +216,57 @@ void tst_consoleRun::freshInstall()
     QVERIFY2(fileBytes(root + "win__zqControl.bat").contains(windowsRootLine(root)),
              fileBytes(root + "win__zqControl.bat").constData());
     QVERIFY(!QFileInfo::exists(hostPath(root + reportName())));
+}
+
+void tst_consoleRun::freshInstallEmptiesWhatALinkedRootLeadsTo_data()
+{
+    QTest::addColumn<LinkedRoot>("linkedRoot");
+    QTest::newRow("root that is a link") << LinkedRoot::InTheShare;
+    QTest::newRow("top folder of a share, a link") << LinkedRoot::TopOfAShare;
+}
+
+// The root that the user names is where the boundary starts, whatever it is: the fresh install
+// empties what it leads to, as every phase works there, and installs into it. A link below it is
+// never followed: what that one leads to stays.
+void tst_consoleRun::freshInstallEmptiesWhatALinkedRootLeadsTo()
+{
+    QFETCH(LinkedRoot, linkedRoot);
+    std::unique_ptr<LinkedShare> share;
+    QString target;
+    QString root;
+    if (linkedRoot == LinkedRoot::TopOfAShare) {
+        share = std::make_unique<LinkedShare>();
+        QVERIFY2(share->makeReachable(), LinkedShare::unreachableText());
+        target = LinkedShare::folderOnTestShare();
+        root = LinkedShare::name();
+    } else {
+        target = m_tree->path("target");
+        root = m_tree->path("linked");
+        QVERIFY(makeFolderAt(target));
+        QVERIFY(zqHostLinks::makeHostLink(target, root));
+    }
+    QVERIFY(zqHostLinks::isHostLink(root));
+    const QString outside = m_tree->path("outside");
+    QVERIFY(writeFileAt(outside + "\\keep.txt", "outside"));
+    QVERIFY(writeFileAt(target + "\\old.txt", "old"));
+    QVERIFY(writeFileAt(target + "\\oldFolder\\inner.txt", "old"));
+    QVERIFY(zqHostLinks::makeHostLink(outside, target + "\\outsideLink"));
+    const QString package = examplePackage("package-install", Form::Network);
+    QVERIFY(!package.isEmpty());
+
+    const ProgramRun result = runConsoleOn(program, root + QLatin1Char('\\'), package);
+    zqHostLinks::removeHostLink(target + "\\outsideLink");
+    if (linkedRoot == LinkedRoot::InTheShare)
+        zqHostLinks::removeHostLink(root);
+    QVERIFY(result.finished);
+    QVERIFY2(result.out.endsWith(runDone()), result.out.constData());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.out.contains("Installation folder is not empty."));
+    QVERIFY(!QFileInfo::exists(hostPath(target + "\\old.txt")));
+    QVERIFY(!QFileInfo::exists(hostPath(target + "\\oldFolder")));
+    QCOMPARE(fileBytes(outside + "\\keep.txt"), QByteArray("outside"));
+    QVERIFY(everyFileMatchesItsChecksum(package, target + QLatin1Char('\\'),
+                                        { "win__zqControl.bat" }));
 }
 
 void tst_consoleRun::exampleUpdate_data()

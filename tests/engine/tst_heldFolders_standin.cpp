@@ -6,12 +6,15 @@
 #include "engine/rootBoundary.h"
 #include "engine/zqSetupConsole.h"
 #include "platform/standin/faults.h"
+#include "shared/folderHold.h"
 #include "support/agedFile.h"
 #include "support/downloadMark.h"
 #include "support/engineLog.h"
 #include "support/linksOutOfRoot.h"
 
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -32,12 +35,16 @@ const char *const markedNotes[] = { "m1.txt", "m2.txt", "m3.txt" };
 const char *const oldRenamed[] = { "a.exe.upd01", "b.exe.upd01", "c.exe.upd01" };
 const char *const unlistedConfigs[] = { "a.cfg", "b.cfg", "c.cfg" };
 const char *const unlistedPrograms[] = { "old1.exe", "old2.exe", "old3.exe" };
+const char *const unlistedPlugins[] = { "old1.dll", "old2.dll", "old3.dll" };
 const QString bundle = QStringLiteral("bin/mac64/zqClient.app/Contents/");
 
 // A root with a part for every phase, a package that brings programs and files, and beside the
-// root a folder of the same names for each folder that a row swaps.
-void setScene(RootWithOutside &root, FileTree &package)
+// root a folder of the same names for each folder that a row swaps; the run a re-install when
+// reinstall.
+void setScene(RootWithOutside &root, FileTree &package, bool reinstall)
 {
+    QVERIFY(root.isValid() && package.isValid());
+    root.engine.reinstallMode = reinstall;
     for (const char *name : programs) {
         QVERIFY(root.tree.makeFile(QStringLiteral("bin/win64/") + name, "old program"));
         QVERIFY(package.makeFile(QStringLiteral("files/bin/win64/") + name, "new program"));
@@ -77,6 +84,15 @@ void setScene(RootWithOutside &root, FileTree &package)
         QVERIFY(root.tree.makeFile(QStringLiteral("bin/win/") + name, "old program"));
         QVERIFY(root.outside.makeFile(QStringLiteral("win/") + name, "outside"));
     }
+    for (const char *name : unlistedPlugins) {
+        QVERIFY(root.tree.makeFile(QStringLiteral("plugins/image/") + name, "old plug-in"));
+        QVERIFY(root.outside.makeFile(QStringLiteral("image/") + name, "outside"));
+    }
+    // Files of the root's own: one that the copy writes, one whose download mark goes.
+    QVERIFY(package.makeFile(QStringLiteral("files/rootfile.txt"), "package"));
+    root.engine.copyList.append({ QStringLiteral("rootfile.txt"), false, 0 });
+    QVERIFY(root.tree.makeFile(QStringLiteral("rootnote.txt"), "note"));
+    QVERIFY(markAsDownloaded(root.tree.path(QStringLiteral("rootnote.txt"))));
     // The copies are new to the root: the folder is the phase's own, held from its making.
     QVERIFY(root.outside.makeFile(QStringLiteral("d30/keep.txt"), "outside"));
     for (const char *name : copiedFiles) {
@@ -93,7 +109,32 @@ struct Swap
     DWORD renameError = 0;
     DWORD removalError = 0;
     bool done = false;
+
+    // The folder renamed away through the stand-in and a link made in its place; where the rename
+    // is refused, the removal is tried too.
+    void throughTheStandin(const QString &folder, const std::function<bool()> &makeLink)
+    {
+        done = true;
+        if (MoveFileW(FileTree::windowsText(folder),
+                      FileTree::windowsText(folder + QStringLiteral("_away")))) {
+            makeLink();
+            return;
+        }
+        renameError = GetLastError();
+        if (!RemoveDirectoryW(FileTree::windowsText(folder)))
+            removalError = GetLastError();
+    }
 };
+
+// A whole run, with the engine's pauses taken out.
+bool runWithoutPauses(zqSetupConsole &engine, QStringList *log)
+{
+    const zqEnginePauses::PauseFunction previous = zqEnginePauses::setPause([](int) {});
+    const bool passed = loggedStep(
+            &engine, [&engine] { return engine.run(); }, log);
+    zqEnginePauses::setPause(previous);
+    return passed;
+}
 
 } // namespace
 
@@ -111,9 +152,17 @@ private slots:
     void questionLetsTheFoldersGo();
     void retryAfterTheQuestionWalksTheWayAgain_data();
     void retryAfterTheQuestionWalksTheWayAgain();
+    void folderThatCannotBeHeldIsNeverTrusted_data();
+    void folderThatCannotBeHeldIsNeverTrusted();
+    void rootSwapThroughTheStandinIsRefused_data();
+    void rootSwapThroughTheStandinIsRefused();
+    void rootSwappedBehindTheStandinsBackFailsTheRun_data();
+    void rootSwappedBehindTheStandinsBackFailsTheRun();
+    void rootSwappedBetweenPhasesEndsTheRun();
 
 private:
     static void addPhases();
+    static void addRootPhases();
     static void addRenameQuestions();
 };
 
@@ -175,30 +224,17 @@ void tst_heldFolders_standin::swapThroughTheStandinIsRefused()
     QFETCH(bool, reinstall);
     RootWithOutside root;
     FileTree package;
-    QVERIFY(root.isValid() && package.isValid());
-    setScene(root, package);
-    root.engine.reinstallMode = reinstall;
+    setScene(root, package, reinstall);
     const QStringList outsideBefore = snapshot(root.outside);
     const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
     const QString folder = runRoot + swapped;
-    const QString away = folder + QStringLiteral("_away");
 
     Swap swap;
     zqFaults::pauseBefore(qPrintable(call), (runRoot + pausedFile).toStdU16String(), [&] {
-        swap.done = true;
-        if (MoveFileW(FileTree::windowsText(folder), FileTree::windowsText(away))) {
-            root.makeLink(swapped, leadsTo);
-            return;
-        }
-        swap.renameError = GetLastError();
-        if (!RemoveDirectoryW(FileTree::windowsText(folder)))
-            swap.removalError = GetLastError();
+        swap.throughTheStandin(folder, [&] { return root.makeLink(swapped, leadsTo); });
     });
-    const zqEnginePauses::PauseFunction previous = zqEnginePauses::setPause([](int) {});
     QStringList log;
-    const bool passed = loggedStep(
-            &root.engine, [&] { return root.engine.run(); }, &log);
-    zqEnginePauses::setPause(previous);
+    const bool passed = runWithoutPauses(root.engine, &log);
 
     QVERIFY(swap.done);
     QCOMPARE(swap.renameError, DWORD(ERROR_SHARING_VIOLATION));
@@ -224,9 +260,7 @@ void tst_heldFolders_standin::swapBehindTheStandinsBackFailsTheRun()
     QFETCH(bool, reinstall);
     RootWithOutside root;
     FileTree package;
-    QVERIFY(root.isValid() && package.isValid());
-    setScene(root, package);
-    root.engine.reinstallMode = reinstall;
+    setScene(root, package, reinstall);
     const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
 
     bool swappedByHost = false;
@@ -235,11 +269,8 @@ void tst_heldFolders_standin::swapBehindTheStandinsBackFailsTheRun()
         swappedByHost = QDir().rename(folder, folder + QStringLiteral("_away")) &&
                         root.makeLink(swapped, leadsTo);
     });
-    const zqEnginePauses::PauseFunction previous = zqEnginePauses::setPause([](int) {});
     QStringList log;
-    const bool passed = loggedStep(
-            &root.engine, [&] { return root.engine.run(); }, &log);
-    zqEnginePauses::setPause(previous);
+    const bool passed = runWithoutPauses(root.engine, &log);
 
     QVERIFY(swappedByHost);
     QVERIFY(!passed);
@@ -281,9 +312,7 @@ void tst_heldFolders_standin::questionLetsTheFoldersGo()
     QFETCH(bool, reinstall);
     RootWithOutside root;
     FileTree package;
-    QVERIFY(root.isValid() && package.isValid());
-    setScene(root, package);
-    root.engine.reinstallMode = reinstall;
+    setScene(root, package, reinstall);
     const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
     const QString folder = runRoot + swapped;
     DWORD renameError = ERROR_INVALID_FUNCTION;
@@ -321,9 +350,7 @@ void tst_heldFolders_standin::retryAfterTheQuestionWalksTheWayAgain()
     QFETCH(bool, reinstall);
     RootWithOutside root;
     FileTree package;
-    QVERIFY(root.isValid() && package.isValid());
-    setScene(root, package);
-    root.engine.reinstallMode = reinstall;
+    setScene(root, package, reinstall);
     const QStringList outsideBefore = snapshot(root.outside);
     const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
     bool swappedByUser = false;
@@ -352,6 +379,250 @@ void tst_heldFolders_standin::retryAfterTheQuestionWalksTheWayAgain()
     QCOMPARE(root.engine.errorText,
              zqRootBoundary::linkOnTheWayText(runRoot, swapped + QLatin1Char('\\') + program,
                                               swapped));
+}
+
+void tst_heldFolders_standin::folderThatCannotBeHeldIsNeverTrusted_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("pausedFile");
+    QTest::addColumn<QString>("swapped");
+    QTest::addColumn<QString>("leadsTo");
+    QTest::addColumn<bool>("reinstall");
+    QTest::addColumn<QString>("failedCall");
+    QTest::addColumn<DWORD>("error");
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<bool>("heldAfterAll");
+
+    // Phases whose own hold is the first open of the folder in a run. The clean-up of old renamed
+    // programs walks the Mac bundle before its check: there the other side keeps the folder from
+    // being held throughout, which no other call on it meets.
+    struct Phase
+    {
+        const char *name;
+        const char *call;
+        const char *pausedFile;
+        const char *swapped;
+        const char *leadsTo;
+        bool reinstall;
+        int failures;
+    };
+    const Phase phases[] = {
+        { "clean-up of update_backup", "DeleteFileW", "update_backup\\sub\\b.txt",
+          "update_backup\\sub", "sub", false, 1 },
+        { "clean-up of old renamed programs", "DeleteFileW", "bin\\lx64\\plugins\\b.exe.upd01",
+          "bin\\lx64\\plugins", "plugins", false, 1 },
+        { "copy", "CreateFileW", "misc\\d30\\f2.txt", "misc\\d30", "d30", false, 1 },
+        { "Mac bundle check", "DeleteFileW", "bin\\mac64\\zqClient.app\\Contents\\MacOS\\old2",
+          "bin\\mac64\\zqClient.app\\Contents\\MacOS", "MacOS", false, -1 },
+        { "re-install's moving of deprecated files", "DeleteFileW", "render_apps\\_config\\b.cfg",
+          "render_apps\\_config", "_config", true, 1 },
+        { "re-install's renaming of program folders", "SetFileInformationByHandle",
+          "plugins\\image\\old2.dll", "plugins\\image", "image", true, 1 },
+    };
+    // Another program holds the folder without sharing; the share lets the setup pass through the
+    // folder but not list it; the share answers no tag query, while the folder opens.
+    struct Way
+    {
+        const char *name;
+        const char *failedCall;
+        DWORD error;
+        bool heldAfterAll;
+    };
+    const Way ways[] = {
+        { "sharing violation", "CreateFileW", ERROR_SHARING_VIOLATION, false },
+        { "access denied", "CreateFileW", ERROR_ACCESS_DENIED, false },
+        { "tag query unsupported", "GetFileInformationByHandleEx", ERROR_INVALID_PARAMETER, true },
+    };
+    for (const Phase &phase : phases) {
+        for (const Way &way : ways) {
+            QTest::addRow("%s, %s", phase.name, way.name)
+                    << phase.call << phase.pausedFile << phase.swapped << phase.leadsTo
+                    << phase.reinstall << way.failedCall << way.error << phase.failures
+                    << way.heldAfterAll;
+        }
+    }
+}
+
+// The hold of a folder fails once, and the folder is swapped for a link through the stand-in while
+// the phase works in it. A folder the phase could not hold is left as it was, and the text names
+// it and the reason: nothing kept it from the swap. One the phase holds after all, through another
+// question than the failed one, refuses the swap.
+void tst_heldFolders_standin::folderThatCannotBeHeldIsNeverTrusted()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, pausedFile);
+    QFETCH(QString, swapped);
+    QFETCH(QString, leadsTo);
+    QFETCH(bool, reinstall);
+    QFETCH(QString, failedCall);
+    QFETCH(DWORD, error);
+    QFETCH(int, failures);
+    QFETCH(bool, heldAfterAll);
+    RootWithOutside root;
+    FileTree package;
+    setScene(root, package, reinstall);
+    const QStringList outsideBefore = snapshot(root.outside);
+    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
+    const QString folder = runRoot + swapped;
+
+    zqFaults::failCall(qPrintable(failedCall), swapped.toStdU16String(), error, failures);
+    Swap swap;
+    zqFaults::pauseBefore(qPrintable(call), (runRoot + pausedFile).toStdU16String(), [&] {
+        swap.throughTheStandin(folder, [&] { return root.makeLink(swapped, leadsTo); });
+    });
+    QStringList log;
+    const bool passed = runWithoutPauses(root.engine, &log);
+
+    QCOMPARE(snapshot(root.outside), outsideBefore);
+    QVERIFY(!root.isLink(swapped));
+    if (heldAfterAll) {
+        QVERIFY(swap.done);
+        QCOMPARE(swap.renameError, DWORD(ERROR_SHARING_VIOLATION));
+        QVERIFY2(passed, qPrintable(root.engine.errorText));
+        return;
+    }
+    QVERIFY(!swap.done);
+    const QString reason = unheldFolderText(folder, error);
+    QVERIFY2(root.engine.errorText.contains(reason) || log.contains(reason),
+             qPrintable(root.engine.errorText + QLatin1Char('\n') + log.join(QLatin1Char('\n'))));
+}
+
+// Each phase at a moment when it has done part of its work, the phases that work in the root's own
+// files among them: the root itself is swapped then.
+void tst_heldFolders_standin::addRootPhases()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("pausedFile");
+    QTest::addColumn<bool>("reinstall");
+
+    QTest::newRow("write-access test") << "CreateFileW"
+                                       << "bin\\lx64\\setupRenameTest" << false;
+    QTest::newRow("renaming programs") << "SetFileInformationByHandle"
+                                       << "bin\\win64\\zqB.exe" << false;
+    QTest::newRow("clean-up of update_backup") << "DeleteFileW"
+                                               << "update_backup\\sub\\b.txt" << false;
+    QTest::newRow("Mac bundle check") << "DeleteFileW"
+                                      << "bin\\mac64\\zqClient.app\\Contents\\MacOS\\old2" << false;
+    QTest::newRow("copy of a file of the root") << "CreateFileW"
+                                                << "rootfile.txt" << false;
+    QTest::newRow("removal of the root's download marks")
+            << "DeleteFileW"
+            << "rootnote.txt:Zone.Identifier" << false;
+    QTest::newRow("re-install's moving of deprecated files")
+            << "DeleteFileW"
+            << "render_apps\\_config\\b.cfg" << true;
+}
+
+void tst_heldFolders_standin::rootSwapThroughTheStandinIsRefused_data()
+{
+    addRootPhases();
+}
+
+// The root, held by each phase as the folder it leads to, cannot be renamed away and replaced by a
+// link while the phase builds its paths on it.
+void tst_heldFolders_standin::rootSwapThroughTheStandinIsRefused()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, pausedFile);
+    QFETCH(bool, reinstall);
+    RootWithOutside root;
+    FileTree package;
+    setScene(root, package, reinstall);
+    const QStringList outsideBefore = snapshot(root.outside);
+    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
+    const QString folder = root.tree.fullRoot();
+
+    Swap swap;
+    zqFaults::pauseBefore(qPrintable(call), (runRoot + pausedFile).toStdU16String(), [&] {
+        swap.throughTheStandin(folder, [&] {
+            return QFile::link(hostPath(root.outside.root()), hostPath(folder));
+        });
+    });
+    QStringList log;
+    const bool passed = runWithoutPauses(root.engine, &log);
+    if (swap.renameError == ERROR_SUCCESS) {
+        QFile::remove(hostPath(folder));
+        QDir().rename(hostPath(folder + QStringLiteral("_away")), hostPath(folder));
+    }
+
+    QVERIFY(swap.done);
+    QCOMPARE(swap.renameError, DWORD(ERROR_SHARING_VIOLATION));
+    QCOMPARE(swap.removalError, DWORD(ERROR_SHARING_VIOLATION));
+    QVERIFY2(passed, qPrintable(root.engine.errorText));
+    QCOMPARE(snapshot(root.outside), outsideBefore);
+}
+
+void tst_heldFolders_standin::rootSwappedBehindTheStandinsBackFailsTheRun_data()
+{
+    addRootPhases();
+}
+
+// A host program that does not go through the stand-in is not held back: what the phase did after
+// the swap went where the link leads, but the phase finds the root leading elsewhere when it lets
+// it go, and the run fails.
+void tst_heldFolders_standin::rootSwappedBehindTheStandinsBackFailsTheRun()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, pausedFile);
+    QFETCH(bool, reinstall);
+    RootWithOutside root;
+    FileTree package;
+    setScene(root, package, reinstall);
+    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
+    const QString folder = hostPath(root.tree.fullRoot());
+    const QString away = folder + QStringLiteral("_away");
+
+    bool swappedByHost = false;
+    zqFaults::pauseBefore(qPrintable(call), (runRoot + pausedFile).toStdU16String(), [&] {
+        swappedByHost =
+                QDir().rename(folder, away) && QFile::link(hostPath(root.outside.root()), folder);
+    });
+    QStringList log;
+    const bool passed = runWithoutPauses(root.engine, &log);
+    if (swappedByHost) {
+        QFile::remove(folder);
+        QDir().rename(away, folder);
+    }
+
+    QVERIFY(swappedByHost);
+    QVERIFY(!passed);
+    QCOMPARE(root.engine.errorText, zqRootBoundary::replacedFolderText(runRoot, QString()));
+    QVERIFY(!log.contains(QStringLiteral("Installation Done.")));
+}
+
+// Between two phases nothing holds the root, and the pause after the removal lets it be swapped
+// through the stand-in: the next phase finds it leading elsewhere and does nothing there.
+void tst_heldFolders_standin::rootSwappedBetweenPhasesEndsTheRun()
+{
+    RootWithOutside root;
+    FileTree package;
+    setScene(root, package, false);
+    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
+    const QString folder = root.tree.fullRoot();
+    const QStringList outsideBefore = snapshot(root.outside);
+
+    static std::function<void()> swapOnce;
+    Swap swap;
+    swapOnce = [&] {
+        if (!swap.done)
+            swap.throughTheStandin(folder, [&] {
+                return QFile::link(hostPath(root.outside.root()), hostPath(folder));
+            });
+    };
+    const zqEnginePauses::PauseFunction previous =
+            zqEnginePauses::setPause([](int) { swapOnce(); });
+    QStringList log;
+    const bool passed = loggedStep(
+            &root.engine, [&] { return root.engine.run(); }, &log);
+    zqEnginePauses::setPause(previous);
+    swapOnce = nullptr;
+    QFile::remove(hostPath(folder));
+    QDir().rename(hostPath(folder + QStringLiteral("_away")), hostPath(folder));
+
+    QCOMPARE(swap.renameError, DWORD(ERROR_SUCCESS));
+    QVERIFY(!passed);
+    QCOMPARE(root.engine.errorText, zqRootBoundary::replacedFolderText(runRoot, QString()));
+    QCOMPARE(snapshot(root.outside), outsideBefore);
 }
 
 QTEST_GUILESS_MAIN(tst_heldFolders_standin)

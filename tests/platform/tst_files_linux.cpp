@@ -433,6 +433,31 @@ ZQ_TEST(handlesOfEachKindCloseOnlyThemselves)
     CHECK(CloseHandle(file));
 }
 
+// A handle's information asks for the right to read attributes, as its tag does: Windows reads it
+// as the file's whole information, which wants that right. Wine answers any handle.
+ZQ_TEST(fileInformationWantsTheRightToReadAttributes)
+{
+    ScratchFolder scratch;
+    CHECK(scratch.makeFolder(ZQ_W("folder")));
+    const WideString path = scratch.path(ZQ_W("folder"));
+    for (const DWORD access : { DWORD(FILE_WRITE_ATTRIBUTES), DWORD(FILE_READ_ATTRIBUTES) }) {
+        const HANDLE handle = CreateFileW(path.c_str(), access,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                          nullptr);
+        CHECK(handle != INVALID_HANDLE_VALUE);
+        BY_HANDLE_FILE_INFORMATION information;
+        const BOOL known = GetFileInformationByHandle(handle, &information);
+        const DWORD error = GetLastError();
+        CloseHandle(handle);
+        CHECK_EQUAL(known != FALSE, access == FILE_READ_ATTRIBUTES);
+        if (!known)
+            CHECK_EQUAL(error, DWORD(ERROR_ACCESS_DENIED));
+        else
+            CHECK(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+}
+
 ZQ_TEST(findChecksWhatWineLetsPass)
 {
     ScratchFolder scratch;

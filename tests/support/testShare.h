@@ -110,3 +110,76 @@ public:
 private:
     QByteArray m_previousMap;
 };
+
+// A third share, \\farm\zqlinked, whose top folder is itself a link, as Wine shows the top of
+// every share: its folder is folderOnTestShare() in \\farm\zq, reached through a link. Under Wine
+// the test stage links $WINEPREFIX/dosdevices/unc/farm/zqlinked to zqlinked-root/top in the
+// folder of \\farm\zq; in the Linux build the stand-in maps the share onto a host link to that
+// folder, made here. The folder's name is fixed, so only one test case may use it at a time; it is
+// removed when this object goes. Made after the TestShare, gone before it.
+class LinkedShare
+{
+public:
+    LinkedShare()
+        : m_previousMap(qgetenv(zqShareMapVariable))
+    {
+        QDir(hostPath(rootOnTestShare())).removeRecursively(); // left by a run broken off
+#ifndef Q_OS_WIN
+        qputenv(zqShareMapVariable, QByteArray(R"(\\farm\zqlinked=)") +
+                                            hostPath(linkOnTestShare()).toUtf8() + ';' +
+                                            m_previousMap);
+#endif
+    }
+
+    ~LinkedShare()
+    {
+        qputenv(zqShareMapVariable, m_previousMap);
+        QFile::remove(hostPath(linkOnTestShare()));
+        QDir(hostPath(rootOnTestShare())).removeRecursively();
+    }
+
+    LinkedShare(const LinkedShare &) = delete;
+    LinkedShare &operator=(const LinkedShare &) = delete;
+
+    // Without a final '\'.
+    static QString name()
+    {
+        return QStringLiteral(R"(\\farm\zqlinked)");
+    }
+    static QString rootOnTestShare()
+    {
+        return TestShare::name() + QStringLiteral(R"(\zqlinked-root)");
+    }
+    static QString folderOnTestShare()
+    {
+        return rootOnTestShare() + QStringLiteral(R"(\top)");
+    }
+
+    // Makes the share's folder; false when the share does not lead to it.
+    bool makeReachable() const
+    {
+        if (!QDir().mkpath(hostPath(folderOnTestShare())))
+            return false;
+#ifndef Q_OS_WIN
+        if (!QFile::link(hostPath(folderOnTestShare()), hostPath(linkOnTestShare())))
+            return false;
+#endif
+        return QFileInfo(hostPath(name() + QLatin1Char('\\'))).isDir();
+    }
+
+    static const char *unreachableText()
+    {
+        return R"(\\farm\zqlinked is not reachable: under Wine, link the folder zqlinked-root/top )"
+               R"(of \\farm\zq as $WINEPREFIX/dosdevices/unc/farm/zqlinked (tools/run-tests.sh )"
+               R"(does))";
+    }
+
+private:
+    // The Linux build's link that the share is mapped onto.
+    static QString linkOnTestShare()
+    {
+        return rootOnTestShare() + QStringLiteral(R"(\link)");
+    }
+
+    QByteArray m_previousMap;
+};
