@@ -94,6 +94,9 @@ public:
     // that does not keep to the hold: what the step did may have gone anywhere.
     QString release(const ExchangeFile &file)
     {
+        // A step that held nothing did nothing there, and take() told why.
+        if (!m_hold.isHeld())
+            return QString();
         const QString folder = m_hold.path();
         if (m_hold.release())
             return QString();

@@ -100,11 +100,26 @@ bool zqSetupConsole::testWriteAccess(const QString &root)
         return passed;
     };
 
+    // A program folder that cannot be held is no folder to test in, and the renaming would meet it
+    // too: the run ends before it changes anything, saying why.
+    const auto unheld = [&](zqRootBoundary::LinkCheck &way, const QString &folder,
+                            const QString &link) {
+        if (!way.isUnheld(link))
+            return false;
+        errorText = unheldRefusalText(way.wayRefusalText(folder, link));
+        return true;
+    };
+
     bool windowsWhole = false;
-    if (!windowsWay.holdWay(windowsFolder, &windowsWhole).isEmpty() || !windowsWhole)
+    const QString windowsFolderLink = windowsWay.holdWay(windowsFolder, &windowsWhole);
+    if (unheld(windowsWay, windowsFolder, windowsFolderLink))
+        return ended(false);
+    if (!windowsFolderLink.isEmpty() || !windowsWhole)
         return true;
     bool linuxWhole = false;
     const QString linuxFolderLink = linuxWay.holdWay(linuxFolder, &linuxWhole);
+    if (unheld(linuxWay, linuxFolder, linuxFolderLink))
+        return ended(false);
     const QString windowsLink = windowsWay.linkOnTheWay(windowsDummy);
     const QString linuxLink = !linuxFolderLink.isEmpty() ? linuxFolderLink
                               : linuxWhole               ? linuxWay.linkOnTheWay(linuxDummy)

@@ -98,6 +98,8 @@ private slots:
     void linkMadeDuringTheRunIsNeitherWrittenNorReadNorDeleted();
     void commandThatCannotBeStoredIsNeverSeen_data();
     void commandThatCannotBeStoredIsNeverSeen();
+    void commandFolderThatCannotBeHeldIsNamedWithTheReason_data();
+    void commandFolderThatCannotBeHeldIsNamedWithTheReason();
     void fullDiskAtTheEndFailsTheRunAndSaysWhy();
     void swapOfTheCommandFolderDuringTheExchangeIsRefused_data();
     void swapOfTheCommandFolderDuringTheExchangeIsRefused();
@@ -311,6 +313,33 @@ void tst_serverCommands_standin::commandThatCannotBeStoredIsNeverSeen()
     QCOMPARE(m_root->tree.entries().filter(QStringLiteral("autoload/")),
              QStringList{ "autoload/" });
     QCOMPARE(m_root->engine.errorText.contains(handRestart), !shutdown);
+}
+
+void tst_serverCommands_standin::commandFolderThatCannotBeHeldIsNamedWithTheReason_data()
+{
+    addCommands();
+}
+
+// Another program holds autoload without sharing: no command is written into a folder that nothing
+// keeps, and the log tells the system's reason, not of a link that is not there.
+void tst_serverCommands_standin::commandFolderThatCannotBeHeldIsNamedWithTheReason()
+{
+    QFETCH(Step, step);
+    QFETCH(QString, command);
+    QVERIFY(m_root->tree.makeFolder("autoload"));
+    zqFaults::failCall("CreateFileW", u"autoload", ERROR_SHARING_VIOLATION, 1);
+
+    QStringList log;
+    QVERIFY(!runStep(step, &log));
+
+    const QString path = runRoot() + "autoload\\" + command;
+    QCOMPARE(log.at(1), (step == Step::Shutdown
+                                 ? QStringLiteral("Unable to write a command file for the zqServer '")
+                                 : QStringLiteral("Unable to write a restart command file for the "
+                                                  "zqServer '")) +
+                                path + QStringLiteral("' :") + errorText(ERROR_SHARING_VIOLATION));
+    QCOMPARE(m_root->tree.entries().filter(QStringLiteral("autoload/")),
+             QStringList{ "autoload/" });
 }
 
 // The disk fills up while the update copies: the files at its end cannot be written. The server

@@ -31,6 +31,8 @@ private slots:
     void programFolderSwapDuringTheTestIsRefused();
     void programFolderSwappedBehindTheStandinsBackFailsTheTest_data();
     void programFolderSwappedBehindTheStandinsBackFailsTheTest();
+    void programFolderThatCannotBeHeldFailsTheTest_data();
+    void programFolderThatCannotBeHeldFailsTheTest();
 
 private:
     FileTree *m_tree = nullptr;
@@ -267,6 +269,31 @@ void tst_writeAccessTest_standin::programFolderSwappedBehindTheStandinsBackFails
     QVERIFY(swapped);
     QCOMPARE(root.engine.errorText, zqRootBoundary::linkOnTheWayText(rootPath, folder, folder) +
                                             QStringLiteral(" Aborting!"));
+}
+
+void tst_writeAccessTest_standin::programFolderThatCannotBeHeldFailsTheTest_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("Windows programs") << "bin\\win64";
+    QTest::newRow("Linux programs") << "bin\\lx64";
+}
+
+// Another program holds a program folder without sharing: nothing would keep it from being
+// replaced by a link between the test's look and its writes, so the test writes nothing and fails,
+// naming the folder, instead of passing untested.
+void tst_writeAccessTest_standin::programFolderThatCannotBeHeldFailsTheTest()
+{
+    QFETCH(QString, folder);
+    const QString rootPath = m_tree->root() + QLatin1Char('\\');
+    zqFaults::failCall("CreateFileW", folder.toStdU16String(), ERROR_SHARING_VIOLATION, 1);
+
+    QVERIFY(!m_engine->testWriteAccess(rootPath));
+
+    QVERIFY2(m_engine->errorText.contains(QStringLiteral("'%1' cannot be held open")
+                                                  .arg(rootPath + folder)),
+             qPrintable(m_engine->errorText));
+    QVERIFY(!m_tree->exists("bin/win64/setupRenameTest.exe"));
+    QVERIFY(!m_tree->exists("bin/lx64/setupRenameTest"));
 }
 
 QTEST_GUILESS_MAIN(tst_writeAccessTest_standin)
