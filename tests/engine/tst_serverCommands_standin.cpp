@@ -333,11 +333,12 @@ void tst_serverCommands_standin::commandFolderThatCannotBeHeldIsNamedWithTheReas
     QVERIFY(!runStep(step, &log));
 
     const QString path = runRoot() + "autoload\\" + command;
-    QCOMPARE(log.at(1), (step == Step::Shutdown
-                                 ? QStringLiteral("Unable to write a command file for the zqServer '")
-                                 : QStringLiteral("Unable to write a restart command file for the "
-                                                  "zqServer '")) +
-                                path + QStringLiteral("' :") + errorText(ERROR_SHARING_VIOLATION));
+    QCOMPARE(log.at(1),
+             (step == Step::Shutdown
+                      ? QStringLiteral("Unable to write a command file for the zqServer '")
+                      : QStringLiteral("Unable to write a restart command file for the "
+                                       "zqServer '")) +
+                     path + QStringLiteral("' :") + errorText(ERROR_SHARING_VIOLATION));
     QCOMPARE(m_root->tree.entries().filter(QStringLiteral("autoload/")),
              QStringList{ "autoload/" });
 }
