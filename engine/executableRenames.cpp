@@ -123,9 +123,10 @@ bool renameToFreeName(const QString &path, const QString &stamp, QString *newPat
     return false;
 }
 
-// Moves renamed back to name; empty when it went, else why not. Nothing is deleted first.
+// Moves renamed back to name, over the new file there where mayReplace; empty when it went, else
+// why not. Nothing is deleted first.
 QString moveBackRefusal(zqRootBoundary::LinkCheck &links, const QString &renamed,
-                        const QString &name)
+                        const QString &name, bool mayReplace)
 {
     const QString &root = links.root();
     if (!name.startsWith(root))
@@ -134,7 +135,7 @@ QString moveBackRefusal(zqRootBoundary::LinkCheck &links, const QString &renamed
     const QString link = links.linkOnTheWay(relative);
     if (!link.isEmpty())
         return zqRootBoundary::linkOnTheWayText(root, relative, link).trimmed();
-    if (replaceFile(renamed, name))
+    if (mayReplace ? replaceFile(renamed, name) : moveToFreeName(renamed, name))
         return QString();
     return errorTextW(static_cast<int>(GetLastError())).toQString();
 }
@@ -224,6 +225,15 @@ bool zqSetupConsole::revertRenames(const bool &revert)
         return false;
 
     zqRootBoundary::LinkCheck links(runPaths().root, zqRootBoundary::FolderChanges::none);
+    // On a share that tells names apart by case, twins of one program were renamed each under its
+    // own name; Windows reaches the first one moved back by every other spelling, and a twin moved
+    // over it would take its place. The later ones stay under their new names and are reported.
+    // Two renames of one name, spelt alike, go back in their order, the later over the earlier.
+    QHash<QString, QString> movedBack; // case-folded name -> as spelt
+    const auto mayReplace = [&](const QString &name) {
+        const auto spelt = movedBack.constFind(name.toCaseFolded());
+        return spelt == movedBack.constEnd() || spelt.value() == name;
+    };
     const int count = renamedFiles.size();
     for (int i = 0; i < count; ++i) {
         if (i % 25 == 24)
@@ -232,9 +242,11 @@ bool zqSetupConsole::revertRenames(const bool &revert)
         const QString &after = renamedFiles.at(i).second;
         if (!fileExistsW(CFixedStringW500(after)))
             continue;
-        const QString reason = moveBackRefusal(links, after, before);
-        if (reason.isEmpty())
+        const QString reason = moveBackRefusal(links, after, before, mayReplace(before));
+        if (reason.isEmpty()) {
+            movedBack.insert(before.toCaseFolded(), before);
             continue;
+        }
         const QString failure =
                 QStringLiteral("Error renaming %1 to %2: %3").arg(after, before, reason);
         log(failure, false, true);

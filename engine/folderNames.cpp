@@ -34,12 +34,13 @@ bool zqFolderNames::list(const QString &folder)
     lister.open(pattern, true, false, false, false);
     while (lister.next()) {
         const QString key = lister.name().toCaseFolded();
-        Found found = { lister.attributes(), { lister.size(), lister.fileTime() }, 1 };
+        Found found = { lister.attributes(), { lister.size(), lister.fileTime() }, {} };
         const auto known = m_entries.constFind(key);
         if (known != m_entries.constEnd()) {
             found.attributes = INVALID_FILE_ATTRIBUTES;
-            found.spellings = known.value().spellings + 1;
+            found.spellings = known.value().spellings;
         }
+        found.spellings.append(lister.name());
         m_entries.insert(key, found);
     }
     m_listed = lister.endedWhole();
@@ -69,9 +70,9 @@ bool zqFolderNames::listedFile(const QString &name, ListedFile *file) const
     return true;
 }
 
-int zqFolderNames::spellingsOf(const QString &name) const
+QStringList zqFolderNames::spellingsOf(const QString &name) const
 {
-    return m_entries.value(name.toCaseFolded(), Found{ INVALID_FILE_ATTRIBUTES, {}, 0 }).spellings;
+    return m_entries.value(name.toCaseFolded()).spellings;
 }
 
 const zqFolderNames &zqFolderListings::of(const QString &folder)

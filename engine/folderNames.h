@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 class zqFolderNames
 {
@@ -28,16 +29,17 @@ public:
     // false for any other name.
     bool listedFile(const QString &name, ListedFile *file) const;
 
-    // How many entries of the listing bear name, in one case or another: more than one only on a
-    // share that tells names apart by case; 0 for a folder that could not be listed.
-    int spellingsOf(const QString &name) const;
+    // The names of the listing's entries that bear name in one case or another, as listed: more
+    // than one only on a share that tells names apart by case; none for a folder that could not be
+    // listed.
+    QStringList spellingsOf(const QString &name) const;
 
 private:
     struct Found
     {
         DWORD attributes = INVALID_FILE_ATTRIBUTES;
         ListedFile file;
-        int spellings = 1;
+        QStringList spellings;
     };
 
     bool m_listed = false;

@@ -95,7 +95,8 @@ zqRunPaths zqSetupConsole::runPaths() const
     // which Windows refuses: the run works on the absolute form only.
     const QString fullRoot = fullPathName(toWindowsSeparators(root));
     paths.root = withFinalSeparator(fullRoot);
-    paths.packageFiles = toWindowsSeparators(packageFolder + QStringLiteral("files") + pathSeparator);
+    paths.packageFiles =
+            toWindowsSeparators(packageFolder + QStringLiteral("files") + pathSeparator);
     paths.windowsRoot = convertSeparators(fullRoot, 1).trimmed();
     paths.linuxRoot = convertSeparators(shRoot, 2).trimmed();
     return paths;
@@ -149,12 +150,20 @@ bool zqSetupConsole::renameExecutables(const zqRunPaths &paths)
             return renameSingleExeFile(path, QString(), askOnFailure);
         // A simulated rename leaves the file in place, and each pass tells again what it would do.
         const bool settles = !simulate && holdsNameOnce(folders, path);
-        bool renamed = renameFoundExeFile(path, QString(), askOnFailure);
-        // Once renamed, the path reaches the next twin: each that the listing showed goes as well.
-        const int twins =
-                simulate ? 0 : folders.of(parentDir(path)).spellingsOf(fileNameOfPath(path)) - 1;
-        for (int twin = 0; renamed && twin < twins; ++twin)
+        // Twins whose names differ in case alone, on a share that tells them apart, each go by
+        // the name it bears, under which it is recorded, so that a revert moves each back to its
+        // own name instead of all of them over one another.
+        const QStringList twins =
+                simulate ? QStringList()
+                         : folders.of(parentDir(path)).spellingsOf(fileNameOfPath(path));
+        bool renamed = true;
+        if (twins.size() < 2) {
             renamed = renameFoundExeFile(path, QString(), askOnFailure);
+        } else {
+            for (int twin = 0; renamed && twin < twins.size(); ++twin)
+                renamed = renameFoundExeFile(parentDir(path) + twins.at(twin), QString(),
+                                             askOnFailure);
+        }
         if (renamed && settles)
             settled.insert(relativePath);
         return renamed;

@@ -617,6 +617,12 @@ bool moveFile(const QString &source, const QString &target)
     return MoveFileW(paths.from, paths.to) != FALSE;
 }
 
+bool moveToFreeName(const QString &source, const QString &target)
+{
+    const Win32PathPair paths(source, target);
+    return paths.fits() && MoveFileW(paths.from, paths.to) != FALSE;
+}
+
 bool replaceFile(const QString &source, const QString &target)
 {
     const Win32PathPair paths(source, target);

@@ -29,6 +29,9 @@ bool moveFile(const QString &source, const QString &target);
 // Puts source in target's place in one step: there is no moment without either. On failure both
 // stay as they were and the last error tells why.
 bool replaceFile(const QString &source, const QString &target);
+// Gives source the name target where that name is free; a taken one (a link too) is left as it
+// is, with ERROR_ALREADY_EXISTS.
+bool moveToFreeName(const QString &source, const QString &target);
 bool createDir(const QString &path);
 // A null time stands for the current time.
 bool setFileTimes(const QString &path, const CTimeValue *time);

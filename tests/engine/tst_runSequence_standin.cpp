@@ -32,6 +32,30 @@ QStringList programFolderAfterRun(const FileTree &tree, const QString &folder)
     return state;
 }
 
+// The run, with its waits skipped.
+bool runWithoutPauses(zqSetupConsole &engine, QStringList *log)
+{
+    const zqEnginePauses::PauseFunction previous = zqEnginePauses::setPause([](int) {});
+    const bool passed = loggedStep(
+            &engine, [&] { return engine.run(); }, log);
+    zqEnginePauses::setPause(previous);
+    return passed;
+}
+
+// Made on the host as written (name=contents): by its Windows path a twin would be its other
+// self.
+void makeTwins(FileTree &tree, const QStringList &installed)
+{
+    QVERIFY(tree.makeFolder("bin/lx64"));
+    const QString folder = hostPath(tree.path("bin/lx64")) + QLatin1Char('/');
+    for (const QString &file : installed) {
+        const int split = file.indexOf(QLatin1Char('='));
+        QFile out(folder + file.left(split));
+        QVERIFY(out.open(QIODevice::NewOnly));
+        QVERIFY(out.write(file.mid(split + 1).toLatin1()) == file.size() - split - 1);
+    }
+}
+
 } // namespace
 
 class tst_runSequence_standin : public QObject
@@ -44,6 +68,7 @@ private slots:
     void renamingPassesLeaveWhatLiesBehindALink();
     void caseTwinsOfAProgramAreRenamedAway_data();
     void caseTwinsOfAProgramAreRenamedAway();
+    void caseTwinsGoBackEachToItsOwnName();
 };
 
 // The console answers no question: the preset "Abort" stands, the run ends and every rename made
@@ -104,11 +129,8 @@ void tst_runSequence_standin::laterPassesSeeWhatTheUserDidDuringAQuestion()
                         { QStringLiteral("bin\\win\\zqA.exe"), false, 0 } };
 
     zqFaults::failCall("SetFileInformationByHandle", u"zqA.exe", ERROR_SHARING_VIOLATION, 1);
-    const zqEnginePauses::PauseFunction previous = zqEnginePauses::setPause([](int) {});
     QStringList log;
-    const bool passed = loggedStep(
-            &engine, [&] { return engine.run(); }, &log);
-    zqEnginePauses::setPause(previous);
+    const bool passed = runWithoutPauses(engine, &log);
     zqFaults::clear();
 
     QVERIFY(passed);
@@ -149,36 +171,35 @@ void tst_runSequence_standin::caseTwinsOfAProgramAreRenamedAway_data()
 
     QTest::newRow("listed program beside its twin")
             << QStringList({ "zqClient=client v1", "ZQCLIENT=twin v1" }) << "zqClient" << QString()
-            << QStringList({ "zqClient.upd#=client v1", "zqClient.upd#=twin v1",
+            << QStringList({ "zqClient.upd#=client v1", "ZQCLIENT.upd#=twin v1",
                              "zqClient=client v2" });
     QTest::newRow("removed program beside its twin")
             << QStringList({ "zqOld=old v1", "ZQOLD=twin v1" }) << QString() << "zqOld"
-            << QStringList({ "zqOld.upd#=old v1", "zqOld.upd#=twin v1" });
+            << QStringList({ "zqOld.upd#=old v1", "ZQOLD.upd#=twin v1" });
     QTest::newRow("listed program installed in other case")
             << QStringList({ "ZQCLIENT=client v1" }) << "zqClient" << QString()
             << QStringList({ "zqClient.upd#=client v1", "zqClient=client v2" });
     QTest::newRow("program in three spellings")
             << QStringList({ "zqClient=client v1", "ZQCLIENT=twin v1", "ZqClient=third v1" })
             << "zqClient" << QString()
-            << QStringList({ "zqClient.upd#=client v1", "zqClient.upd#=third v1",
-                             "zqClient.upd#=twin v1", "zqClient=client v2" });
+            << QStringList({ "zqClient.upd#=client v1", "ZqClient.upd#=third v1",
+                             "ZQCLIENT.upd#=twin v1", "zqClient=client v2" });
     QTest::newRow("library in three spellings, removed")
             << QStringList({ "zqLib.dll=lib v1", "ZQLIB.DLL=twin v1", "ZqLib.Dll=third v1" })
             << QString() << "zqLib.dll"
-            << QStringList({ "zqLib.dll.upd#=lib v1", "zqLib.dll.upd#=third v1",
-                             "zqLib.dll.upd#=twin v1" });
+            << QStringList({ "zqLib.dll.upd#=lib v1", "ZqLib.Dll.upd#=third v1",
+                             "ZQLIB.DLL.upd#=twin v1" });
     QTest::newRow("twin beside a program without one")
             << QStringList({ "zqClient=client v1", "ZQCLIENT=twin v1", "zqServer=server v1" })
             << "zqClient"
             << "zqServer"
-            << QStringList({ "zqClient.upd#=client v1", "zqClient.upd#=twin v1",
+            << QStringList({ "zqClient.upd#=client v1", "ZQCLIENT.upd#=twin v1",
                              "zqClient=client v2", "zqServer.upd#=server v1" });
 }
 
-// On a case-sensitive share a program may have a twin whose name differs in case alone. Once the
-// program is renamed, its listed path reaches the twin, which a later pass renames as well: the
-// copy then puts the new program under its listed name instead of over the twin, and the removal
-// leaves the twin renamed rather than deleted.
+// On a case-sensitive share a program may have a twin whose name differs in case alone. Each
+// spelling is renamed away under its own name: the copy then puts the new program under its listed
+// name instead of over a twin, and the removal leaves the twins renamed rather than deleted.
 void tst_runSequence_standin::caseTwinsOfAProgramAreRenamedAway()
 {
     QFETCH(QStringList, installed);
@@ -187,15 +208,7 @@ void tst_runSequence_standin::caseTwinsOfAProgramAreRenamedAway()
     QFETCH(QStringList, expected);
     FileTree tree;
     QVERIFY(tree.isValid());
-    // Made on the host as written: by its Windows path a twin would be its other self.
-    QVERIFY(tree.makeFolder("bin/lx64"));
-    const QString folder = hostPath(tree.path("bin/lx64")) + QLatin1Char('/');
-    for (const QString &file : installed) {
-        const int split = file.indexOf(QLatin1Char('='));
-        QFile out(folder + file.left(split));
-        QVERIFY(out.open(QIODevice::NewOnly));
-        QVERIFY(out.write(file.mid(split + 1).toLatin1()) == file.size() - split - 1);
-    }
+    makeTwins(tree, installed);
     FileTree package;
     QVERIFY(package.isValid());
     zqSetupConsole engine;
@@ -209,14 +222,50 @@ void tst_runSequence_standin::caseTwinsOfAProgramAreRenamedAway()
     if (!removed.isEmpty())
         engine.deleteList = { { QStringLiteral("bin\\lx64\\") + removed, false, 0 } };
 
-    const zqEnginePauses::PauseFunction previous = zqEnginePauses::setPause([](int) {});
     QStringList log;
-    const bool passed = loggedStep(
-            &engine, [&] { return engine.run(); }, &log);
-    zqEnginePauses::setPause(previous);
+    const bool passed = runWithoutPauses(engine, &log);
 
     QVERIFY(passed);
+    expected.sort();
     QCOMPARE(programFolderAfterRun(tree, QStringLiteral("bin/lx64/")), expected);
+}
+
+// A run that fails after the twins were renamed loses none of them: moved back to one name, one
+// over the other, all but the last would be gone. Windows reaches the first twin back by every
+// other spelling, so the others keep their new names, and the run says so.
+void tst_runSequence_standin::caseTwinsGoBackEachToItsOwnName()
+{
+    const QStringList installed{ "zqClient=client v1", "ZQCLIENT=twin v1", "ZqClient=third v1" };
+    FileTree tree;
+    QVERIFY(tree.isValid());
+    makeTwins(tree, installed);
+    FileTree package;
+    QVERIFY(package.isValid());
+    QVERIFY(package.makeFile("files/bin/lx64/zqClient", "client v2"));
+    zqSetupConsole engine;
+    engine.consoleMode = false;
+    engine.packageFolder = package.root() + QLatin1Char('\\');
+    engine.root = tree.root() + QLatin1Char('\\');
+    engine.copyList = { { QStringLiteral("bin\\lx64\\zqClient"), false, 0 } };
+    zqFaults::failCall("CreateFileW", u"files\\bin\\lx64\\zqClient", ERROR_ACCESS_DENIED);
+
+    QStringList log;
+    const bool passed = runWithoutPauses(engine, &log);
+    zqFaults::clear();
+
+    QVERIFY(!passed);
+    QStringList contents;
+    QStringList namesBack;
+    for (const QString &file : programFolderAfterRun(tree, QStringLiteral("bin/lx64/"))) {
+        const QString name = file.section(QLatin1Char('='), 0, 0);
+        contents << file.section(QLatin1Char('='), 1);
+        if (!name.endsWith(QLatin1String(".upd#")))
+            namesBack << name;
+    }
+    contents.sort();
+    QCOMPARE(contents, QStringList({ "client v1", "third v1", "twin v1" }));
+    QCOMPARE(namesBack.size(), 1);
+    QCOMPARE(engine.errorText.count(QStringLiteral("Error renaming")), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_runSequence_standin)
