@@ -6,6 +6,13 @@
 #include "shared/fileOperations.h"
 #include "shared/smallFiles.h"
 
+namespace {
+
+// Far beyond any control script; the copy in the root may have been replaced by anything meanwhile.
+constexpr int longestScript = 16 * 1024 * 1024;
+
+} // namespace
+
 QByteArray filledAssignments(QByteArray script, const QString &path, const zqRunPaths &paths)
 {
     if (path.endsWith(QLatin1String(".bat"), Qt::CaseInsensitive)) {
@@ -28,7 +35,7 @@ QByteArray filledAssignments(QByteArray script, const QString &path, const zqRun
 void fillRootAssignments(const QString &target, const QString &path, const zqRunPaths &paths)
 {
     QByteArray script;
-    if (!zqFileOperations::readFileItself(target, &script))
+    if (!zqFileOperations::readFileItself(target, &script, longestScript))
         return;
     const QByteArray filled = filledAssignments(script, path, paths);
     if (filled == script)

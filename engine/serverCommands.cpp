@@ -19,6 +19,8 @@ const int pollCount = 10;
 const int pollIntervalMs = 500;
 const int countdownStepMs = 1000;
 const int waitWithoutDelay = 7;
+// The server answers in three short lines; anyone on the farm may write a file of that name.
+const int longestAnswer = 64 * 1024;
 
 const QString commandFolderName = QStringLiteral("autoload\\");
 const QString shutdownFileName = QStringLiteral("setup_CloseApps.cmd");
@@ -113,7 +115,8 @@ bool waitForAnswer(const QString &path)
 bool readAnswerLines(const QString &path, QStringList *parts)
 {
     QByteArray bytes;
-    if (!ExchangeFile(path).link().isEmpty() || !zqFileOperations::readFileItself(path, &bytes))
+    if (!ExchangeFile(path).link().isEmpty() ||
+        !zqFileOperations::readFileItself(path, &bytes, longestAnswer))
         return false;
     *parts = QString::fromLatin1(bytes.replace('\r', QByteArray())).split(QLatin1Char('\n'));
     return parts->size() >= 2;
