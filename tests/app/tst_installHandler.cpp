@@ -86,6 +86,8 @@ private slots:
     void secondRunShowsTheButtonItsOutcomeLeaves();
     void failedRunKeepsContinueAsItWas();
     void refusedRenameTellsItsReason();
+    void driveFolderInDeviceFormsIsNoNetworkPath_data();
+    void driveFolderInDeviceFormsIsNoNetworkPath();
     void shareHostName_data();
     void shareHostName();
 
@@ -326,6 +328,33 @@ void tst_installHandler::refusedRenameTellsItsReason()
     QFile kept(hostPath(program));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("old"));
+}
+
+void tst_installHandler::driveFolderInDeviceFormsIsNoNetworkPath_data()
+{
+    QTest::addColumn<QString>("prefix");
+
+    QTest::newRow("long-path form") << R"(\\?\)";
+    QTest::newRow("device form") << R"(\\.\)";
+}
+
+// Past the warning the folder would be emptied and installed into.
+void tst_installHandler::driveFolderInDeviceFormsIsNoNetworkPath()
+{
+    QFETCH(QString, prefix);
+    const QString folder = fullPathName(path(QStringLiteral("farm")));
+    QVERIFY(writeFileAt(folder + QStringLiteral("\\keep.txt"), "kept"));
+    const QString root = prefix + folder + QLatin1Char('\\');
+    zqSetup *window = openInstallPage(examplePackage("package-install"), root);
+
+    ModalBoxSequence boxes({ "OK" });
+    window->uiInstall.buttonInstall->click();
+    QCOMPARE(boxes.dialogue(), QStringList{ "Warning:OK" });
+    QCOMPARE(boxes.boxes().first().text,
+             QLatin1Char('\'') + root +
+                     QStringLiteral("' is not a network path!\nAbort installation?"));
+    QVERIFY(fileExists(folder + QStringLiteral("\\keep.txt")));
+    QVERIFY(window->uiInstall.editLog->toPlainText().isEmpty());
 }
 
 void tst_installHandler::shareHostName_data()

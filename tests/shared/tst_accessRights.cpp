@@ -139,6 +139,10 @@ private slots:
         QTest::newRow("share root without backslash") << R"(\\zqNowhere7\share)";
         QTest::newRow("share root with backslash") << R"(\\zqNowhere7\share\)";
         QTest::newRow("share root written with slashes") << "//zqNowhere7/share/";
+        QTest::newRow("share root in the long UNC form") << R"(\\?\UNC\zqNowhere7\share\)";
+        QTest::newRow("share root as its current folder") << R"(\\zqNowhere7\share\.\)";
+        QTest::newRow("share root with a doubled separator") << R"(\\zqNowhere7\share\\)";
+        QTest::newRow("share root by way of a folder") << R"(\\zqNowhere7\share\sub\..\)";
     }
 
     void shareRootIsRefused()
