@@ -86,11 +86,15 @@ void zqSetup::runInstall(bool reinstall)
     }
     uiInstall.buttonInstall->setEnabled(false);
     engine.root = uiInstall.editZQRoot->text();
+    // The answer on the clients' restart is for this run only: the next attempt starts from what
+    // the package holds and asks again.
+    const bool packageHasClient = engine.packageHasClient;
     if (!clientRestartAccepted()) {
         engine.isUpdate = isUpdateBefore;
         return;
     }
     runEngine();
+    engine.packageHasClient = packageHasClient;
 }
 
 QString zqSetup::installTarget() const

@@ -316,11 +316,16 @@ void tst_installHandler_standin::clientRestartIgnoredRunsWithoutClients()
                          QByteArray(), true),
             QStringLiteral("\\\\farm\\zq\\target\\"));
     window->uiInstall.checkClients->setChecked(false);
+    bool clientsDuringTheRun = true;
+    connect(&window->engine, &zqSetupConsole::WriteLogSignal, window,
+            [&] { clientsDuringTheRun = window->engine.packageHasClient; });
 
     ModalBoxSequence boxes({ "No", "Ignore", "OK" });
     window->uiInstall.buttonInstall->click();
     QCOMPARE(boxes.dialogue(), QStringList({ "Access rights:No", "Warning:Ignore", "Done:OK" }));
-    QVERIFY(!window->engine.packageHasClient);
+    QVERIFY(!clientsDuringTheRun);
+    // The answer was for that run: the package still holds its clients.
+    QVERIFY(window->engine.packageHasClient);
     QVERIFY(QFile::exists(shareHost(QStringLiteral("target/bin/win/zqClient.exe"))));
 }
 
