@@ -4,6 +4,7 @@
 #include "shared/paths.h"
 #include "support/aclBytes.h"
 #include "support/fileTree.h"
+#include "support/testShare.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -153,6 +154,33 @@ private slots:
         QVERIFY(!setFullAccessUnlessShareRoot(fixed));
         QCOMPARE(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
         QCOMPARE(fixed.toQString(), path);
+    }
+
+    // The root of a share that exists, so that only the refusal keeps its rights as they are.
+    void rootOfAReachableShareIsRefused_data()
+    {
+        QTest::addColumn<QString>("path"); // '@' stands for the share's name without its "\\"
+
+        QTest::newRow("share root") << R"(\\@\)";
+        QTest::newRow("long UNC form") << R"(\\?\UNC\@\)";
+        QTest::newRow("current folder of the share") << R"(\\@\.\)";
+        QTest::newRow("doubled separator") << R"(\\@\\)";
+        QTest::newRow("by way of a folder") << R"(\\@\sub\..\)";
+    }
+
+    void rootOfAReachableShareIsRefused()
+    {
+        QFETCH(QString, path);
+        TestShare share;
+        QVERIFY2(share.isReachable(), TestShare::unreachableText());
+        FileTree sub(TestShare::name());
+        QVERIFY(sub.isValid());
+        path.replace(QLatin1Char('@'), TestShare::name().mid(2));
+        path.replace(QStringLiteral("sub"), fileNameOfPath(sub.root()));
+        CFixedStringW500 fixed(path);
+        SetLastError(0);
+        QVERIFY(!setFullAccessUnlessShareRoot(fixed));
+        QCOMPARE(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     }
 
     void fullAccessOnAFolderAndAFile()
