@@ -16,8 +16,9 @@ bool isNetworkPathW(const CFixedStringW500 &path)
     return path.length() >= 2 && path.at(0) == WCHAR('\\') && path.at(1) == WCHAR('\\');
 }
 
-// The Win32 calls hand a path behind one of these to the device namespace as it stands; "\??\"
-// is that namespace's own name.
+// Behind one of these a path names whatever the system's device namespace holds under that name:
+// a drive ("C:"), the network ("UNC"), a volume, a disk. "\??\" is that namespace's own name, which
+// the Win32 calls pass on unchanged too.
 int devicePrefixLength(const QString &windowsPath)
 {
     for (const char *prefix : { "\\\\?\\", "\\\\.\\", "\\??\\" }) {
@@ -35,6 +36,20 @@ bool beginsWithUnc(const QStringRef &text)
 bool isDriveRootOrBelow(const QStringRef &text)
 {
     return text.size() >= 3 && text.at(1) == QLatin1Char(':') && text.at(2) == QLatin1Char('\\');
+}
+
+// Windows reads a run of separators as one, except the two that begin a network path.
+QString withSingleSeparators(const QString &path)
+{
+    const int start = path.startsWith(QLatin1String("\\\\")) ? 2 : 0;
+    QString result = path.left(start);
+    for (int i = start; i < path.size(); ++i) {
+        if (path.at(i) != QLatin1Char('\\') || !result.endsWith(QLatin1Char('\\')) ||
+            result.size() == start) {
+            result += path.at(i);
+        }
+    }
+    return result;
 }
 
 // The share-root rule on the text as it stands.
@@ -200,7 +215,7 @@ QString resolvedPath(const QString &path)
     // Only these two are read without the current folder, which a judgement of the text must
     // not depend on.
     if (windowsPath.startsWith(QLatin1String("\\\\")) || isDriveRootOrBelow(windowsPath.midRef(0)))
-        return fullPathName(windowsPath);
+        return fullPathName(withSingleSeparators(windowsPath));
     return windowsPath;
 }
 

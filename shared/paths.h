@@ -32,8 +32,8 @@ bool isShareRoot(const QString &path);
 bool isNetworkPath(const QString &path);
 
 // A drive or network path as Windows reads it: a device prefix before a drive or "UNC\" dropped
-// ("\\?\UNC\srv\share\x" as "\\srv\share\x", "\\?\C:\x" as "C:\x"), '/' as '\', and ".", ".."
-// and doubled separators resolved as GetFullPathNameW resolves them, never above the drive or
+// ("\\?\UNC\srv\share\x" as "\\srv\share\x", "\\?\C:\x" as "C:\x"), '/' as '\', a run of separators
+// as one, and "." and ".." resolved as GetFullPathNameW resolves them, never above the drive or
 // share. Any other path comes back with '\' separators only.
 QString resolvedPath(const QString &path);
 
