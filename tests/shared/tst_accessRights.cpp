@@ -26,6 +26,11 @@ QString currentUserSidText()
     return GetUserNameW(name, &size) ? sidTextOf(name) : QString();
 }
 
+QString toSlashes(QString path)
+{
+    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 // The same text as a Windows path, for the calls that take one.
 QString windowsPath(const QString &path)
 {
@@ -156,27 +161,18 @@ private slots:
         QCOMPARE(fixed.toQString(), path);
     }
 
-    // The root of a share that exists, so that only the refusal keeps its rights as they are.
-    void rootOfAReachableShareIsRefused_data()
-    {
-        QTest::addColumn<QString>("path"); // '@' stands for the share's name without its "\\"
-
-        QTest::newRow("share root") << R"(\\@\)";
-        QTest::newRow("long UNC form") << R"(\\?\UNC\@\)";
-        QTest::newRow("current folder of the share") << R"(\\@\.\)";
-        QTest::newRow("doubled separator") << R"(\\@\\)";
-        QTest::newRow("by way of a folder") << R"(\\@\sub\..\)";
-    }
+    // The same spellings of the root of a share that exists, so that only the refusal keeps its
+    // rights as they are.
+    void rootOfAReachableShareIsRefused_data() { shareRootIsRefused_data(); }
 
     void rootOfAReachableShareIsRefused()
     {
         QFETCH(QString, path);
         TestShare share;
         QVERIFY2(share.isReachable(), TestShare::unreachableText());
-        FileTree sub(TestShare::name());
-        QVERIFY(sub.isValid());
-        path.replace(QLatin1Char('@'), TestShare::name().mid(2));
-        path.replace(QStringLiteral("sub"), fileNameOfPath(sub.root()));
+        const QString name = TestShare::name().mid(2);
+        path.replace(QStringLiteral(R"(zqNowhere7\share)"), name);
+        path.replace(QStringLiteral("zqNowhere7/share"), toSlashes(name));
         CFixedStringW500 fixed(path);
         SetLastError(0);
         QVERIFY(!setFullAccessUnlessShareRoot(fixed));
