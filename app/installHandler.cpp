@@ -46,15 +46,11 @@ bool folderHoldsEntries(const QString &folder)
     return lister.next();
 }
 
-bool isNetworkPath(const QString &target)
-{
-    return target.size() >= 2 && target.at(1) != QLatin1Char(':');
-}
-
-// The server part of a UNC path; empty for a path that has none.
+// The server part of a UNC path, in whatever form the path names its share; empty for a path that
+// has none.
 QString hostOf(const QString &target)
 {
-    const QString afterPrefix = target.mid(2);
+    const QString afterPrefix = resolvedPath(target).mid(2);
     return afterPrefix.left(afterPrefix.indexOf(QLatin1Char('\\')));
 }
 
@@ -90,11 +86,15 @@ void zqSetup::runInstall(bool reinstall)
     }
     uiInstall.buttonInstall->setEnabled(false);
     engine.root = uiInstall.editZQRoot->text();
+    // The answer on the clients' restart is for this run only: the next attempt starts from what
+    // the package holds and asks again.
+    const bool packageHasClient = engine.packageHasClient;
     if (!clientRestartAccepted()) {
         engine.isUpdate = isUpdateBefore;
         return;
     }
     runEngine();
+    engine.packageHasClient = packageHasClient;
 }
 
 QString zqSetup::installTarget() const

@@ -14,5 +14,5 @@ QString pageHtml(const QByteArray &bytes);
 QString reportHtml(const QByteArray &bytes);
 
 // The whole of a file that Qt opens by this name (a resource path, or a host path); false when it
-// cannot be opened.
+// cannot be opened or holds more than 16 MiB, which is never read whole.
 bool readWholeFile(const QString &qtPath, QByteArray &bytes);

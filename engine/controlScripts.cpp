@@ -8,6 +8,13 @@
 #include "shared/fileOperations.h"
 #include "shared/smallFiles.h"
 
+namespace {
+
+// Far beyond any control script; the copy in the root may have been replaced by anything meanwhile.
+constexpr int longestScript = 16 * 1024 * 1024;
+
+} // namespace
+
 QByteArray filledAssignments(QByteArray script, const QString &path, const zqRunPaths &paths)
 {
     if (path.endsWith(QLatin1String(".bat"), Qt::CaseInsensitive)) {
@@ -51,7 +58,7 @@ QString unreadScriptReason(const QString &target, const QString &path, const zqR
 QString fillRootAssignments(const QString &target, const QString &path, const zqRunPaths &paths)
 {
     QByteArray script;
-    if (!zqFileOperations::readFileItself(target, &script))
+    if (!zqFileOperations::readFileItself(target, &script, longestScript))
         return unreadScriptReason(target, path, paths, GetLastError());
     const QByteArray filled = filledAssignments(script, path, paths);
     if (filled == script)

@@ -1,14 +1,12 @@
 #include "zqSetupConsole.h"
 
+#include "packageListFile.h"
 #include "packageListParser.h"
 #include "platform/win32.h"
 #include "programFolderLookup.h"
 #include "shared/fileOperations.h"
-#include "shared/hostPaths.h"
 #include "shared/paths.h"
 #include "shared/systemLookups.h"
-
-#include <QFile>
 
 namespace {
 
@@ -72,12 +70,14 @@ void zqSetupConsole::readEnvPluginPatterns()
                                                         "UpdateInfo_envPlugins.txt");
     if (!fileExists(path))
         return;
-    QFile file(hostPath(path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
     QString pattern;
-    for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
+    const bool read = readBoundedLines(path, [this, &pattern](const QByteArray &line) {
         if (envPluginPatternOfLine(line, &pattern))
             envPluginPatterns.append(pattern);
-    }
+        return true;
+    });
+    // A file that cannot be read to its end, a line beyond the bound included, is an unreadable
+    // one.
+    if (!read)
+        envPluginPatterns.clear();
 }

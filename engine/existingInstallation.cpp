@@ -1,10 +1,10 @@
 #include "zqSetupConsole.h"
 
 #include "installationParser.h"
+#include "packageListFile.h"
 #include "shared/constants.h"
 #include "shared/hostPaths.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -56,30 +56,31 @@ QString releaseBefore(const QString &base)
     return releaseBeforeNewMinor(version);
 }
 
+// Every user of the farm may write the root's files: an unbounded line could take all the
+// memory there is. A file with a line beyond the bound tells nothing, as one that cannot be read.
 QString installedVersionAt(const QString &folder)
 {
     const QString path =
             folder + QStringLiteral("sub") + pathSeparator + QStringLiteral("version.info");
-    if (!QFileInfo::exists(hostPath(path)))
-        return QString();
-    QFile file(hostPath(path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    return parseInstalledVersion(file.readLine());
+    QByteArray firstLine;
+    const bool read = readBoundedLines(path, [&firstLine](const QByteArray &line) {
+        firstLine = line;
+        return false;
+    });
+    return read ? parseInstalledVersion(firstLine) : QString();
 }
 
 QString shRootAt(const QString &folder)
 {
-    QFile file(hostPath(folder + QStringLiteral("lx__zqControl.sh")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
     QString result;
     QString value;
-    for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
-        if (shRootOfLine(line, &value))
-            result = value;
-    }
-    return result;
+    const bool read = readBoundedLines(folder + QStringLiteral("lx__zqControl.sh"),
+                                       [&](const QByteArray &line) {
+                                           if (shRootOfLine(line, &value))
+                                               result = value;
+                                           return true;
+                                       });
+    return read ? result : QString();
 }
 
 } // namespace

@@ -373,12 +373,14 @@ bool refuseIncompleteList(zqSetupConsole &engine, bool hasUpdateKey, const QStri
     return false;
 }
 
-bool refuseLongLine(zqSetupConsole &engine, qint64 lineNumber, const QString &path)
+bool refuseLongLine(zqSetupConsole &engine, const QString &name, qint64 lineNumber,
+                    const QString &path)
 {
     const int mebibytes = zqPackageListLimits::longestLine >> 20;
-    engine.errorText = brokenListText(QStringLiteral("Line %1 of config file zqs.dat is longer "
-                                                     "than %2 MiB")
+    engine.errorText = brokenListText(QStringLiteral("Line %1 of config file %2 is longer "
+                                                     "than %3 MiB")
                                               .arg(lineNumber)
+                                              .arg(name)
                                               .arg(mebibytes)) +
                        path;
     return false;
@@ -404,7 +406,7 @@ bool readListLines(zqSetupConsole &engine, const QString &path, bool *hasUpdateK
         if (read == LineRead::End)
             return true;
         if (read == LineRead::TooLong)
-            return refuseLongLine(engine, lineNumber, path);
+            return refuseLongLine(engine, QStringLiteral("zqs.dat"), lineNumber, path);
         if (read == LineRead::Failed) {
             engine.errorText = unloadableListText(QStringLiteral("zqs.dat"), list, path);
             return false;
@@ -421,7 +423,12 @@ bool readMacFileList(zqSetupConsole &engine)
     const QString path = engine.packageFolder + QStringLiteral("zqs_mac.dat");
     zqPackageListFile file(path);
     QByteArray bytes;
-    if (!file.isOpen() || !file.readAll(&bytes)) {
+    qint64 lineNumber = 0;
+    const zqPackageListFile::LineRead read =
+            file.readAll(&bytes, zqPackageListLimits::longestLine, &lineNumber);
+    if (read == zqPackageListFile::LineRead::TooLong)
+        return refuseLongLine(engine, QStringLiteral("zqs_mac.dat"), lineNumber, path);
+    if (read != zqPackageListFile::LineRead::End) {
         engine.errorText = unloadableListText(QStringLiteral("zqs_mac.dat"), file, path);
         return false;
     }

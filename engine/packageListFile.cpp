@@ -1,6 +1,6 @@
 #include "packageListFile.h"
+#include "packageListParser.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -84,21 +84,35 @@ zqPackageListFile::LineRead zqPackageListFile::readLine(QByteArray *line, int lo
     }
 }
 
-bool zqPackageListFile::readAll(QByteArray *bytes)
+zqPackageListFile::LineRead zqPackageListFile::readAll(QByteArray *bytes, int longest,
+                                                       qint64 *lineNumber)
 {
     bytes->clear();
+    QByteArray line;
+    for (*lineNumber = 1;; ++*lineNumber) {
+        const LineRead read = readLine(&line, longest);
+        if (read != LineRead::Line)
+            return read;
+        bytes->append(line.replace('\r', QByteArray()));
+    }
+}
+
+bool readBoundedLines(const QString &windowsPath,
+                      const std::function<bool(const QByteArray &line)> &take)
+{
+    zqPackageListFile file(windowsPath);
+    QByteArray line;
     for (;;) {
-        if (!fillBlock())
-            return false;
-        if (blockLeft() == 0)
+        switch (file.readLine(&line, zqPackageListLimits::longestLine)) {
+        case zqPackageListFile::LineRead::Line:
+            if (!take(line))
+                return true;
+            break;
+        case zqPackageListFile::LineRead::End:
             return true;
-        const char *begin = m_block.constData() + m_taken;
-        const char *end = begin + blockLeft();
-        for (const char *next = begin; next != end;) {
-            const char *carriageReturn = std::find(next, end, '\r');
-            bytes->append(next, int(carriageReturn - next));
-            next = carriageReturn == end ? end : carriageReturn + 1;
+        case zqPackageListFile::LineRead::TooLong:
+        case zqPackageListFile::LineRead::Failed:
+            return false;
         }
-        m_taken = m_filled;
     }
 }

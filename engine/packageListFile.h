@@ -2,6 +2,8 @@
 // from the end of the file: a list cut short by a read error would otherwise pass for a whole one,
 // and what it no longer names would be deleted as stale or never copied. The list is opened as
 // the program always opened it: through a link of its name, while others may read and write it.
+// The other small text files of the package and of the root are read the same way, so that none
+// of their lines is held beyond a bound.
 #pragma once
 
 #include "shared/fileOperations.h"
@@ -10,6 +12,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 class zqPackageListFile
 {
@@ -30,9 +34,10 @@ public:
     // at the end of the file; Failed when a read fails.
     LineRead readLine(QByteArray *line, int longest);
 
-    // The rest of the file with every '\r' left out, as a text-mode read gives it; false when a
-    // read fails.
-    bool readAll(QByteArray *bytes);
+    // The rest of the file with every '\r' left out, as a text-mode read gives it, read line by
+    // line as readLine reads them: End once it is read whole; TooLong, with *lineNumber (counted
+    // from the first line read here) telling which, at the first line longer than longest.
+    LineRead readAll(QByteArray *bytes, int longest, qint64 *lineNumber);
 
 private:
     // Fills the block when all of it has been taken; false when a read fails. At the end of the
@@ -47,3 +52,10 @@ private:
     int m_filled = 0;
     int m_taken = 0;
 };
+
+// The lines of a text file that every user of the farm may write or that comes with the package,
+// each handed to take as readLine gives it, as long as take returns true. No line is held beyond
+// the package list's own bound: a file with a longer line, like one that cannot be opened or
+// read, gives false.
+bool readBoundedLines(const QString &windowsPath,
+                      const std::function<bool(const QByteArray &line)> &take);

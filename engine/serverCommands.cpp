@@ -18,6 +18,8 @@ const int pollCount = 10;
 const int pollIntervalMs = 500;
 const int countdownStepMs = 1000;
 const int waitWithoutDelay = 7;
+// The server answers in three short lines; anyone on the farm may write a file of that name.
+const int longestAnswer = 64 * 1024;
 
 const QString commandFolderName = QStringLiteral("autoload\\");
 const QString shutdownFileName = QStringLiteral("setup_CloseApps.cmd");
@@ -181,7 +183,7 @@ bool readAnswerLines(const QString &path, QStringList *parts)
     const ExchangeFile file(path);
     HeldCommandFolder folder;
     QByteArray bytes;
-    const bool read = folder.take(file).isEmpty() && zqFileOperations::readFileItself(path, &bytes);
+    const bool read = folder.take(file).isEmpty() && zqFileOperations::readFileItself(path, &bytes, longestAnswer);
     if (!folder.release(file).isEmpty() || !read)
         return false;
     *parts = QString::fromLatin1(bytes.replace('\r', QByteArray())).split(QLatin1Char('\n'));

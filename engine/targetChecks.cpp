@@ -79,11 +79,6 @@ void logSetupInside(zqSetupConsole &engine)
                               "Please copy the setup folder into any other folder.\n"));
 }
 
-bool isNoNetworkPath(const QString &target)
-{
-    return target.size() < 2 || target.at(1) == QLatin1Char(':');
-}
-
 // The console announces the access rights as the window does, but leaves them as they are: the
 // window's install handler asks before it changes them, and the console has no one to ask. False,
 // with the reason logged, when the root could not be held to be emptied, or was found replaced.
@@ -149,7 +144,7 @@ bool zqSetupConsole::checkTarget()
         log(QStringLiteral("Unable to access directory '") + target + QStringLiteral("' !"));
         return false;
     }
-    if (isNoNetworkPath(target)) {
+    if (!isNetworkPath(target)) {
         log(QStringLiteral("'") + target + QStringLiteral("' is not a network path!\n"));
         return false;
     }

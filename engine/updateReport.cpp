@@ -109,10 +109,14 @@ QString withoutTags(QString page)
     return page.remove(tag);
 }
 
-// A name that is a link is taken too: whatever it leads to is not the installation's to write.
+// Whatever bears the name takes it, a folder too, which no report can be written into; a name that
+// is a link is taken as well: whatever it leads to is not the installation's to write. A name that
+// cannot be looked at may be either.
 bool isTaken(const QString &rootPath, const QString &fileName)
 {
-    return fileExists(rootPath + fileName) || zqRootBoundary::leadsOutsideRoot(rootPath, fileName);
+    zqRootBoundary::PathPart entry;
+    return zqRootBoundary::LinkCheck(rootPath).leadsOutsideRoot(fileName, &entry) ||
+           !entry.isMissing();
 }
 
 // The number goes before the name's own ".htm" only, never into a folder of the root. After the

@@ -1,4 +1,5 @@
 #include "paths.h"
+#include "systemLookups.h"
 
 namespace {
 
@@ -13,6 +14,59 @@ constexpr quint64 fileTimeTicksPerSecond = 10000000ULL;
 bool isNetworkPathW(const CFixedStringW500 &path)
 {
     return path.length() >= 2 && path.at(0) == WCHAR('\\') && path.at(1) == WCHAR('\\');
+}
+
+// Behind one of these a path names whatever the system's device namespace holds under that name:
+// a drive ("C:"), the network ("UNC"), a volume, a disk. "\??\" is that namespace's own name, which
+// the Win32 calls pass on unchanged too.
+int devicePrefixLength(const QString &windowsPath)
+{
+    for (const char *prefix : { "\\\\?\\", "\\\\.\\", "\\??\\" }) {
+        if (windowsPath.startsWith(QLatin1String(prefix)))
+            return 4;
+    }
+    return 0;
+}
+
+bool beginsWithUnc(const QStringRef &text)
+{
+    return text.startsWith(QLatin1String("UNC\\"), Qt::CaseInsensitive);
+}
+
+bool isDriveRootOrBelow(const QStringRef &text)
+{
+    return text.size() >= 3 && text.at(1) == QLatin1Char(':') && text.at(2) == QLatin1Char('\\');
+}
+
+// Windows reads a run of separators as one, except the two that begin a network path.
+QString withSingleSeparators(const QString &path)
+{
+    const int start = path.startsWith(QLatin1String("\\\\")) ? 2 : 0;
+    QString result = path.left(start);
+    for (int i = start; i < path.size(); ++i) {
+        if (path.at(i) != QLatin1Char('\\') || !result.endsWith(QLatin1Char('\\')) ||
+            result.size() == start) {
+            result += path.at(i);
+        }
+    }
+    return result;
+}
+
+// The share-root rule on the text as it stands.
+bool isShareRootText(const QString &path)
+{
+    if (path.size() <= 3)
+        return true;
+    if (path.at(1) == QLatin1Char(':'))
+        return false;
+    const QChar separator = path.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
+    const int serverEnd = path.indexOf(separator, 2);
+    if (serverEnd < 0)
+        return true;
+    const int shareEnd = path.indexOf(separator, serverEnd + 1);
+    if (shareEnd < 0)
+        return true;
+    return shareEnd == path.size() - 1;
 }
 
 } // namespace
@@ -129,21 +183,40 @@ QString fileNameOfPath(QString path)
     return path.mid(lastSeparator + 1);
 }
 
-// Paths that name places inside the Linux and Mac parts of a package may arrive with '/'.
+// Paths that name places inside the Linux and Mac parts of a package may arrive with '/'. A share
+// root spelt another way is the same folder, whose rights are the share's own.
 bool isShareRoot(const QString &path)
 {
-    if (path.size() <= 3)
-        return true;
-    if (path.at(1) == QLatin1Char(':'))
-        return false;
-    const QChar separator = path.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
-    const int serverEnd = path.indexOf(separator, 2);
-    if (serverEnd < 0)
-        return true;
-    const int shareEnd = path.indexOf(separator, serverEnd + 1);
-    if (shareEnd < 0)
-        return true;
-    return shareEnd == path.size() - 1;
+    return isShareRootText(path) || isShareRootText(resolvedPath(path));
+}
+
+bool isNetworkPath(const QString &path)
+{
+    const QString windowsPath = toWindowsSeparators(path);
+    const int prefix = devicePrefixLength(windowsPath);
+    if (prefix > 0)
+        return beginsWithUnc(windowsPath.midRef(prefix));
+    return windowsPath.size() >= 2 && windowsPath.at(1) != QLatin1Char(':');
+}
+
+QString resolvedPath(const QString &path)
+{
+    QString windowsPath = toWindowsSeparators(path);
+    const int prefix = devicePrefixLength(windowsPath);
+    if (prefix > 0) {
+        const QString rest = windowsPath.mid(prefix);
+        if (beginsWithUnc(rest.midRef(0)))
+            windowsPath = QLatin1Char('\\') + rest.mid(3);
+        else if (isDriveRootOrBelow(rest.midRef(0)))
+            windowsPath = rest;
+        else
+            return windowsPath;
+    }
+    // Only these two are read without the current folder, which a judgement of the text must
+    // not depend on.
+    if (windowsPath.startsWith(QLatin1String("\\\\")) || isDriveRootOrBelow(windowsPath.midRef(0)))
+        return fullPathName(withSingleSeparators(windowsPath));
+    return windowsPath;
 }
 
 // Only the low 32 bits of a time are kept by the callers, so the times run to 2106-02-07.

@@ -63,7 +63,8 @@ bool writeAndStore(HANDLE file, const QByteArray &bytes)
 }
 
 // Reading to the end leaves the file's position there, so that what is written next is appended.
-bool readToEnd(HANDLE file, QByteArray *bytes)
+// bytes, when given, keeps what was read, as long as that is no more than longest bytes.
+bool readToEnd(HANDLE file, QByteArray *bytes, int longest = 0)
 {
     QByteArray block(static_cast<int>(readBlockSize), Qt::Uninitialized);
     zqFileOperations::BlockReader reader(file, -1);
@@ -71,8 +72,13 @@ bool readToEnd(HANDLE file, QByteArray *bytes)
     while (reader.read(block.data(), readBlockSize, &read)) {
         if (read == 0)
             return true;
-        if (bytes)
-            bytes->append(block.constData(), static_cast<int>(read));
+        if (!bytes)
+            continue;
+        if (qint64(bytes->size()) + read > longest) {
+            SetLastError(ERROR_FILE_TOO_LARGE);
+            return false;
+        }
+        bytes->append(block.constData(), static_cast<int>(read));
     }
     return false;
 }
@@ -128,7 +134,7 @@ bool appendToFile(const QString &path, const QByteArray &bytes)
     return false;
 }
 
-bool readFileItself(const QString &path, QByteArray *bytes)
+bool readFileItself(const QString &path, QByteArray *bytes, int longest)
 {
     bytes->clear();
     const HANDLE file =
@@ -138,7 +144,7 @@ bool readFileItself(const QString &path, QByteArray *bytes)
         return false;
     if (isLinkHandle(file))
         return refuseLink(file);
-    const bool read = readToEnd(file, bytes);
+    const bool read = readToEnd(file, bytes, longest);
     closeHandleKeepingError(file);
     return read;
 }

@@ -36,7 +36,8 @@ bool storeNewFile(HANDLE file, const QString &path, const QByteArray &bytes);
 bool appendToFile(const QString &path, const QByteArray &bytes);
 
 // The whole content of the file path; a link of the name is refused (ERROR_ACCESS_DENIED). Others
-// may read, write, replace or delete the file meanwhile.
-bool readFileItself(const QString &path, QByteArray *bytes);
+// may read, write, replace or delete the file meanwhile. A file of more than longest bytes is
+// refused (ERROR_FILE_TOO_LARGE) as soon as a read shows it: it is never held whole.
+bool readFileItself(const QString &path, QByteArray *bytes, int longest);
 
 } // namespace zqFileOperations

@@ -50,6 +50,7 @@ const SystemMessage systemMessages[] = {
     {183, "Cannot create a file when that file already exists.\r\n"},
     {193, "%1 is not a valid Win32 application.\r\n"},
     {206, "The filename or extension is too long.\r\n"},
+    {223, "The file size exceeds the limit allowed and cannot be saved.\r\n"},
     {232, "The pipe is being closed.\r\n"},
     {267, "The directory name is invalid.\r\n"},
     {317, "The system cannot find message text for message number 0x%1 in the message file for "

@@ -10,7 +10,9 @@
 #include "shared/paths.h"
 #include "shared/systemLookups.h"
 #include "support/farmServer.h"
+#include "support/fileTree.h"
 #include "support/packageBuilder.h"
+#include "support/testShare.h"
 #include "windowFixture.h"
 
 #include <QtTest>
@@ -86,6 +88,9 @@ private slots:
     void secondRunShowsTheButtonItsOutcomeLeaves();
     void failedRunKeepsContinueAsItWas();
     void refusedRenameTellsItsReason();
+    void driveFolderInDeviceFormsIsNoNetworkPath_data();
+    void driveFolderInDeviceFormsIsNoNetworkPath();
+    void clientRestartAnswerHoldsForItsRunOnly();
     void shareHostName_data();
     void shareHostName();
 
@@ -326,6 +331,72 @@ void tst_installHandler::refusedRenameTellsItsReason()
     QFile kept(hostPath(program));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("old"));
+}
+
+void tst_installHandler::driveFolderInDeviceFormsIsNoNetworkPath_data()
+{
+    QTest::addColumn<QString>("prefix");
+
+    QTest::newRow("long-path form") << R"(\\?\)";
+    QTest::newRow("device form") << R"(\\.\)";
+}
+
+// Past the warning the folder would be emptied and installed into.
+void tst_installHandler::driveFolderInDeviceFormsIsNoNetworkPath()
+{
+    QFETCH(QString, prefix);
+    const QString folder = fullPathName(path(QStringLiteral("farm")));
+    QVERIFY(writeFileAt(folder + QStringLiteral("\\keep.txt"), "kept"));
+    const QString root = prefix + folder + QLatin1Char('\\');
+    zqSetup *window = openInstallPage(examplePackage("package-install"), root);
+
+    ModalBoxSequence boxes({ "OK" });
+    window->uiInstall.buttonInstall->click();
+    QCOMPARE(boxes.dialogue(), QStringList{ "Warning:OK" });
+    QCOMPARE(boxes.boxes().first().text,
+             QLatin1Char('\'') + root +
+                     QStringLiteral("' is not a network path!\nAbort installation?"));
+    QVERIFY(fileExists(folder + QStringLiteral("\\keep.txt")));
+    QVERIFY(window->uiInstall.editLog->toPlainText().isEmpty());
+}
+
+// "Ignore" answers for the run it was given for: after that run failed, the next one restarts the
+// clients that the package brings, as its ticked box says.
+void tst_installHandler::clientRestartAnswerHoldsForItsRunOnly()
+{
+    TestShare share;
+    QVERIFY2(share.isReachable(), TestShare::unreachableText());
+    FileTree farm(TestShare::name());
+    QVERIFY(farm.isValid());
+    PackageBuilder package(path(QStringLiteral("package")));
+    package.line("Update=1").line("thisVersion=9.1.0").copy("bin/win/zqClient.exe", "new client");
+    InstallationBuilder installation(farm.path(QStringLiteral("farm")));
+    installation.marker().versionInfo("9.0.2");
+    installation.markerFolder(QStringLiteral("bin\\win64"))
+            .markerFolder(QStringLiteral("bin\\lx64"))
+            .markerFolder(QStringLiteral("autoload"));
+    QVERIFY(package.write() && installation.write());
+    zqSetup *window = openInstallPage(package.folder(), installation.folder());
+    QVERIFY(window->uiInstall.checkClients->isChecked());
+
+    // The package's program is missing, so that the first run fails.
+    const QString client = hostPath(package.filePath("bin/win/zqClient.exe"));
+    QVERIFY(QFile::rename(client, client + QStringLiteral(".away")));
+    window->uiInstall.checkClients->setChecked(false);
+    {
+        ModalBoxSequence boxes({ "Ignore", "OK" });
+        window->uiInstall.buttonInstall->click();
+        QCOMPARE(boxes.dialogue(), QStringList({ "Warning:Ignore", "Failure:OK" }));
+    }
+    QVERIFY(QFile::rename(client + QStringLiteral(".away"), client));
+    window->uiInstall.checkClients->setChecked(true);
+    {
+        ModalBoxSequence boxes({ "OK" });
+        window->uiInstall.buttonInstall->click();
+        QCOMPARE(boxes.dialogue(), QStringList{ "Done:OK" });
+    }
+    QCOMPARE(farm.contents(QStringLiteral("farm/autoload/setup_restart.cmd")),
+             QByteArray("RestartClients\r\n\r\n"));
 }
 
 void tst_installHandler::shareHostName_data()

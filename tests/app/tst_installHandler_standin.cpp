@@ -71,6 +71,7 @@ private slots:
     void checksInOrder();
     void clientRestartAbortLeavesInstallDisabled();
     void clientRestartIgnoredRunsWithoutClients();
+    void shareRootRefusalTellsItsReason_data();
     void shareRootRefusalTellsItsReason();
     void folderThatKeepsFilesIsNotEmptied();
     void setupInsideRootUnderAnotherNameIsKept_data();
@@ -178,6 +179,14 @@ void tst_installHandler_standin::checksInOrder_data()
             << false << "Y:\\target" << target << QString() << QStringList{ "OK" }
             << QStringList{ "Warning:OK" }
             << "'Y:\\target\\' is not a network path!\nAbort installation?" << false;
+    QTest::newRow("fresh install, local drive in the long-path form, Ok stops")
+            << false << "\\\\?\\Y:\\target" << target << QString() << QStringList{ "OK" }
+            << QStringList{ "Warning:OK" }
+            << "'\\\\?\\Y:\\target\\' is not a network path!\nAbort installation?" << false;
+    QTest::newRow("fresh install, local drive in the device form, Ok stops")
+            << false << "\\\\.\\Y:\\target\\" << target << QString() << QStringList{ "OK" }
+            << QStringList{ "Warning:OK" }
+            << "'\\\\.\\Y:\\target\\' is not a network path!\nAbort installation?" << false;
     QTest::newRow("fresh install, local drive, Ignore goes on")
             << false << "Y:\\target" << target << QString() << QStringList{ "Ignore", "No", "OK" }
             << QStringList{ "Warning:Ignore", "Access rights:No", "Done:OK" } << anyText << true;
@@ -189,6 +198,10 @@ void tst_installHandler_standin::checksInOrder_data()
             << QStringList{ "Ignore", "No", "OK" }
             << QStringList{ "Warning:Ignore", "Access rights:No", "Done:OK" }
             << workstationWarning(computerName().toLower()) << true;
+    QTest::newRow("fresh install, share on this workstation in the long UNC form, Abort stops")
+            << false << "\\\\?\\UNC\\@\\zq\\target\\" << target << QString()
+            << QStringList{ "Abort" } << QStringList{ "Warning:Abort" }
+            << workstationWarning(computerName()) << false;
     QTest::newRow("fresh install, share on this server")
             << false << "\\\\@\\zq\\target\\" << target << "3" << QStringList{ "No", "OK" }
             << QStringList{ "Access rights:No", "Done:OK" } << accessText << true;
@@ -303,20 +316,37 @@ void tst_installHandler_standin::clientRestartIgnoredRunsWithoutClients()
                          QByteArray(), true),
             QStringLiteral("\\\\farm\\zq\\target\\"));
     window->uiInstall.checkClients->setChecked(false);
+    bool clientsDuringTheRun = true;
+    connect(&window->engine, &zqSetupConsole::WriteLogSignal, window,
+            [&] { clientsDuringTheRun = window->engine.packageHasClient; });
 
     ModalBoxSequence boxes({ "No", "Ignore", "OK" });
     window->uiInstall.buttonInstall->click();
     QCOMPARE(boxes.dialogue(), QStringList({ "Access rights:No", "Warning:Ignore", "Done:OK" }));
-    QVERIFY(!window->engine.packageHasClient);
+    QVERIFY(!clientsDuringTheRun);
+    // The answer was for that run: the package still holds its clients.
+    QVERIFY(window->engine.packageHasClient);
     QVERIFY(QFile::exists(shareHost(QStringLiteral("target/bin/win/zqClient.exe"))));
+}
+
+void tst_installHandler_standin::shareRootRefusalTellsItsReason_data()
+{
+    QTest::addColumn<QString>("root");
+
+    QTest::newRow("share root") << R"(\\farm\zq\)";
+    QTest::newRow("long UNC form") << R"(\\?\UNC\farm\zq\)";
+    QTest::newRow("current folder of the share") << R"(\\farm\zq\.\)";
+    QTest::newRow("doubled separator") << R"(\\farm\zq\\)";
+    QTest::newRow("by way of a folder") << R"(\\farm\zq\sub\..\)";
 }
 
 void tst_installHandler_standin::shareRootRefusalTellsItsReason()
 {
+    QFETCH(QString, root);
     zqSetup *window = openInstallPage(
             writePackage(toWindowsSeparators(m_folder->path()) + QStringLiteral("\\package"),
                          QByteArray()),
-            QStringLiteral("\\\\farm\\zq\\"));
+            root);
     ModalBoxSequence boxes({ "Apply", "OK", "OK" });
     window->uiInstall.buttonInstall->click();
     QCOMPARE(boxes.dialogue(), QStringList({ "Access rights:Apply", "Warning:OK", "Done:OK" }));
@@ -324,8 +354,8 @@ void tst_installHandler_standin::shareRootRefusalTellsItsReason()
     QCOMPARE(boxes.boxes().at(1).icon, QMessageBox::Warning);
     QCOMPARE(boxes.boxes().at(2).icon, QMessageBox::Information);
     QCOMPARE(boxes.boxes().at(1).text,
-             QStringLiteral("Unable to change access rights of folder '\\\\farm\\zq\\': ") +
-                     errorTextW(ERROR_INVALID_PARAMETER).toQString());
+             QStringLiteral("Unable to change access rights of folder '") + root +
+                     QStringLiteral("': ") + errorTextW(ERROR_INVALID_PARAMETER).toQString());
     QVERIFY(!window->uiInstall.editLog->toPlainText().contains(
             QStringLiteral("Access rights changed.")));
 }

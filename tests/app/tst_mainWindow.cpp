@@ -376,6 +376,9 @@ void tst_mainWindow::summaryPage_data()
             << QString::fromUtf8("Müller's café config");
     QTest::newRow("report ends at a zero byte")
             << true << bytesOf("<p>kept</p>\0<p>after the zero</p>") << "kept";
+    // The root's file may have been made huge by anyone: it is never read beyond 16 MiB.
+    QTest::newRow("report beyond 16 MiB is not shown")
+            << true << bytesOf("<p>kept</p>\0") + QByteArray(16 << 20, ' ') << QString();
     QTest::newRow("report path without a file") << true << QByteArray() << QString();
     QTest::newRow("no report") << false << QByteArray() << QString();
 }

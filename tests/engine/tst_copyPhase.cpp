@@ -335,6 +335,17 @@ void tst_copyPhase::rootAssignmentsOfControlScripts_data()
     QTest::newRow("Linux assignment in a Windows script")
             << QByteArray("mixed.bat") << QByteArray("setenv ZQ_ROOT \"\"")
             << QByteArray("setenv ZQ_ROOT \"\"");
+    // A script is never held beyond 16 MiB: a longer one is left as it was copied.
+    const QByteArray assignment = "setenv ZQ_ROOT \"\"\n";
+    const QByteArray filled = "setenv ZQ_ROOT \"/mnt/zq/\"\n";
+    const int bound = 16 << 20;
+    QTest::newRow("script of 16 MiB") << QByteArray("lx__zqControl.sh")
+                                      << assignment + QByteArray(bound - assignment.size(), '#')
+                                      << filled + QByteArray(bound - assignment.size(), '#');
+    QTest::newRow("script one byte longer")
+            << QByteArray("lx__zqControl.sh")
+            << assignment + QByteArray(bound + 1 - assignment.size(), '#')
+            << assignment + QByteArray(bound + 1 - assignment.size(), '#');
 }
 
 void tst_copyPhase::rootAssignmentsOfControlScripts()

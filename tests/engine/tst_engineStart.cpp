@@ -32,6 +32,7 @@ private slots:
     void patternFile_data();
     void patternFile();
     void patternFileIsOptional();
+    void patternFileWithALineBeyondTheBoundGivesNoPattern();
     void zqRootNamesTheInstallation();
     void zqRootWithoutInstallation();
     void rootAlreadyAnInstallation();
@@ -188,6 +189,19 @@ void tst_engineStart::patternFileIsOptional()
     m_engine->packageFolder = withoutPatterns.folder();
     QVERIFY(m_engine->init("zqSetup.exe"));
     QVERIFY(m_engine->envPluginPatterns.isEmpty());
+}
+
+// A line of the pattern file is never held beyond 16 MiB: such a file counts as unreadable.
+void tst_engineStart::patternFileWithALineBeyondTheBoundGivesNoPattern()
+{
+    PackageBuilder package(path("pkg"));
+    package.envPluginPatterns("Maya\n" + QByteArray((16 << 20) + 1, 'x') + "\nNuke\n");
+    QVERIFY(package.write());
+    m_engine->packageFolder = package.folder();
+    m_engine->envPluginPatterns = QStringList{ QStringLiteral("stale") };
+
+    m_engine->readEnvPluginPatterns();
+    QCOMPARE(m_engine->envPluginPatterns, QStringList());
 }
 
 // The console's start: no root given, the environment names the installation.

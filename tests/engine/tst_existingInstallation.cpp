@@ -34,6 +34,8 @@ private slots:
     void controlScript_data();
     void controlScript();
     void missingFilesLeaveTheFieldsEmpty();
+    void linesBeyondTheBoundAreNotRead_data();
+    void linesBeyondTheBoundAreNotRead();
 
 private:
     QString path(const char *relative) const
@@ -286,6 +288,45 @@ void tst_existingInstallation::missingFilesLeaveTheFieldsEmpty()
     m_engine->readExistingInstallation(path("farm"));
     QCOMPARE(m_engine->root, installation.folder());
     QVERIFY(m_engine->installedVersion.isEmpty() && m_engine->shRoot.isEmpty());
+}
+
+void tst_existingInstallation::linesBeyondTheBoundAreNotRead_data()
+{
+    QTest::addColumn<QByteArray>("versionInfo");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("shRoot");
+
+    // The bound is 16 MiB a line, line end aside; a line of 1.2 GB took all the memory there was.
+    const int bound = 16 << 20;
+    const QByteArray assignment = "setenv ZQ_ROOT /mnt/farm\n";
+    QTest::newRow("lines of 16 MiB")
+            << QByteArray(bound - 5, ' ') + "9.2.1\r\n9.3.0\n"
+            << "#" + QByteArray(bound - 1, 'x') + "\n" + assignment << "9.2.1"
+            << "/mnt/farm";
+    QTest::newRow("lines one byte longer, then lines that would pass")
+            << QByteArray(bound - 4, ' ') + "9.2.1\n9.3.0\n"
+            << "#" + QByteArray(bound, 'x') + "\n" + assignment << ""
+            << "";
+    QTest::newRow("last line one byte longer, without a line end")
+            << QByteArray(bound - 4, ' ') + "9.2.1" << assignment + "#" + QByteArray(bound, 'x')
+            << ""
+            << "";
+}
+
+// A file with a line beyond the bound tells nothing, as one that cannot be read.
+void tst_existingInstallation::linesBeyondTheBoundAreNotRead()
+{
+    QFETCH(QByteArray, versionInfo);
+    QFETCH(QByteArray, script);
+    InstallationBuilder installation(path("farm"));
+    installation.marker().versionInfo(versionInfo).controlScript(script);
+    QVERIFY(installation.write());
+
+    m_engine->readExistingInstallation(path("farm"));
+    QCOMPARE(m_engine->root, installation.folder());
+    QTEST(m_engine->installedVersion, "version");
+    QTEST(m_engine->shRoot, "shRoot");
 }
 
 QTEST_GUILESS_MAIN(tst_existingInstallation)

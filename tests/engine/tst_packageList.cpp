@@ -147,6 +147,7 @@ private slots:
     void macList_data();
     void macList();
     void missingMacListStopsTheRead();
+    void macListLineBeyondTheBoundIsRefused();
     void listFoundThreeLevelsAboveTheProgram();
     void givenFolderWithoutListIsRefused();
     void listFoundNowhere();
@@ -583,6 +584,20 @@ void tst_packageList::missingMacListStopsTheRead()
                                           QStringLiteral(".\n\nInstallation aborted!"));
     QVERIFY(m_engine->isUpdate);
     QCOMPARE(m_engine->copyList.size(), 1);
+}
+
+void tst_packageList::macListLineBeyondTheBoundIsRefused()
+{
+    PackageBuilder package(m_folder + QStringLiteral("\\pkg"));
+    package.macList("a.app/x\r\n" + QByteArray(tooLongLine, 'x') + "\nb.app/y\n")
+            .line("Update=1")
+            .copy("a.txt", "a");
+    QVERIFY(!readList(package));
+    QCOMPARE(m_engine->errorText,
+             redownloadText(
+                     QStringLiteral("Line 2 of config file zqs_mac.dat is longer than 16 MiB"),
+                     package.folder() + QStringLiteral("zqs_mac.dat")));
+    QVERIFY(m_engine->macFileList.isEmpty());
 }
 
 // Without a folder given, the program's own folder is the first place, then the folder three

@@ -167,8 +167,16 @@ void tst_serverCommands::answerSetsTheWaitAndCountdown_data()
 
     const QStringList threeClients =
             QStringList{ foundLine(3, 1), "Client connect delay: 20s" } + waitingAndCountdown(15);
-    QTest::newRow("three clients with a 20 s delay")
-            << QByteArray("Clients: 3\nDelay: 20\nClientsApp: 1\n") << threeClients;
+    const QByteArray threeClientsAnswer = "Clients: 3\nDelay: 20\nClientsApp: 1\n";
+    QTest::newRow("three clients with a 20 s delay") << threeClientsAnswer << threeClients;
+    // Anyone may write the answer's file: it is never held beyond 64 KiB.
+    const int longestAnswer = 64 * 1024;
+    QTest::newRow("answer of 64 KiB")
+            << threeClientsAnswer + QByteArray(longestAnswer - threeClientsAnswer.size(), ' ')
+            << threeClients;
+    QTest::newRow("answer one byte longer is none")
+            << threeClientsAnswer + QByteArray(longestAnswer + 1 - threeClientsAnswer.size(), ' ')
+            << waitingAndCountdown(0);
     QTest::newRow("CR LF line ends read as LF")
             << QByteArray("Clients: 3\r\nDelay: 20\r\nClientsApp: 1\r\n") << threeClients;
     QTest::newRow("no clients waits seven seconds")

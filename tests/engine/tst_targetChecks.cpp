@@ -69,6 +69,9 @@ private slots:
     void updateNeedsAnInstallation();
     void refusalLeavesErrorTextsEmpty();
     void packageBehindAShareOfItsOwnIsKept();
+    void driveFolderInDeviceFormsIsNoNetworkPath_data();
+    void driveFolderInDeviceFormsIsNoNetworkPath();
+    void shareInTheLongUncFormIsANetworkPath();
 
 private:
     // Runs the checks in window mode, where every log line arrives as one signal.
@@ -298,6 +301,51 @@ void tst_targetChecks::packageBehindAShareOfItsOwnIsKept()
     QVERIFY(QFileInfo::exists(hostPath(root + QStringLiteral("jobs\\a.txt"))));
     QVERIFY(QFileInfo::exists(hostPath(package.filePath("bin/win/zqClient.exe"))));
     QVERIFY(QFileInfo::exists(hostPath(package.folder() + QStringLiteral("zqs.dat"))));
+}
+
+void tst_targetChecks::driveFolderInDeviceFormsIsNoNetworkPath_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("isUpdate");
+
+    QTest::newRow("long-path form, fresh install") << R"(\\?\)" << false;
+    QTest::newRow("device form, fresh install") << R"(\\.\)" << false;
+    QTest::newRow("long-path form, update of an installation") << R"(\\?\)" << true;
+}
+
+// A fresh install into a folder that passed would empty it.
+void tst_targetChecks::driveFolderInDeviceFormsIsNoNetworkPath()
+{
+    QFETCH(QString, prefix);
+    QFETCH(bool, isUpdate);
+    QVERIFY(m_tree->makeFile("target/bin/win/zqClient.exe", "client"));
+    const QString target = prefix + m_tree->fullRoot() + QStringLiteral("\\target\\");
+    m_engine->root = target;
+    m_engine->isUpdate = isUpdate;
+    const QStringList before = m_tree->entries();
+
+    QStringList log;
+    QVERIFY(!check(&log));
+    QCOMPARE(log, QStringList{ QLatin1Char('\'') + target +
+                               QStringLiteral("' is not a network path!\n") });
+    QCOMPARE(m_tree->entries(), before);
+}
+
+void tst_targetChecks::shareInTheLongUncFormIsANetworkPath()
+{
+    TestShare share;
+    QVERIFY2(share.isReachable(), TestShare::unreachableText());
+    FileTree farm(TestShare::name());
+    QVERIFY(farm.isValid());
+    QVERIFY(farm.makeFile("old/a.txt", "a"));
+    // "\\?\UNC" takes the place of the first of the two leading backslashes.
+    const QString target = QStringLiteral(R"(\\?\UNC)") + farm.root().mid(1) + QLatin1Char('\\');
+    m_engine->root = target;
+
+    QStringList log;
+    QVERIFY(check(&log));
+    QCOMPARE(log, QStringList({ accessRightsText, notEmptyText(target) }));
+    QVERIFY(!farm.exists("old/a.txt"));
 }
 
 QTEST_GUILESS_MAIN(tst_targetChecks)

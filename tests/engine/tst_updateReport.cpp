@@ -8,6 +8,7 @@
 #include "support/engineLog.h"
 #include "support/fileTree.h"
 #include "support/packageBuilder.h"
+#include "support/testShare.h"
 
 #include <QtTest>
 
@@ -86,6 +87,8 @@ private slots:
     void fileIsLatin1WithCrLf();
     void numberGoesIntoTheFileNameOnly();
     void unwritableFileIsLoggedWithTheReason();
+    void anyEntryOfTheNameIsTaken_data();
+    void anyEntryOfTheNameIsTaken();
 
 private:
     QStringList writeReport();
@@ -415,6 +418,40 @@ void tst_updateReport::unwritableFileIsLoggedWithTheReason()
                                 QStringLiteral("': ") +
                                 errorTextW(ERROR_PATH_NOT_FOUND).toQString());
     QVERIFY(!QFileInfo::exists(hostPath(m_engine->reportFilePath)));
+}
+
+void tst_updateReport::anyEntryOfTheNameIsTaken_data()
+{
+    QTest::addColumn<QStringList>("present"); // a final '/' stands for a folder
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("folder of the first name") << QStringList{ ".htm/" } << "_2.htm";
+    QTest::newRow("report, then a folder") << QStringList{ ".htm", "_2.htm/" } << "_3.htm";
+}
+
+// A folder cannot take the report: the next name of the day does, on the share where roots lie.
+void tst_updateReport::anyEntryOfTheNameIsTaken()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, expected);
+    TestShare share;
+    QVERIFY2(share.isReachable(), TestShare::unreachableText());
+    FileTree farm(TestShare::name());
+    QVERIFY(farm.isValid());
+    m_paths.root = farm.root() + QLatin1Char('\\');
+    for (const QString &suffix : present) {
+        const QString name = QStringLiteral("UpdateInfo_") + m_date + suffix;
+        QVERIFY(name.endsWith(QLatin1Char('/')) ? farm.makeFolder(name)
+                                                : farm.makeFile(name, "earlier report\r\n"));
+    }
+    m_engine->isUpdate = true;
+
+    const QStringList log = writeReport();
+
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(m_engine->reportFilePath, reportName(expected));
+    QCOMPARE(farm.contents(farm.relativeName(m_engine->reportFilePath)),
+             storedAsWindowsText(m_engine->reportHtml));
 }
 
 QTEST_GUILESS_MAIN(tst_updateReport)

@@ -4,6 +4,7 @@
 #include "shared/paths.h"
 #include "support/aclBytes.h"
 #include "support/fileTree.h"
+#include "support/testShare.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,11 @@ QString currentUserSidText()
     WCHAR name[256];
     DWORD size = 256;
     return GetUserNameW(name, &size) ? sidTextOf(name) : QString();
+}
+
+QString toSlashes(QString path)
+{
+    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
 
 // The same text as a Windows path, for the calls that take one.
@@ -139,6 +145,10 @@ private slots:
         QTest::newRow("share root without backslash") << R"(\\zqNowhere7\share)";
         QTest::newRow("share root with backslash") << R"(\\zqNowhere7\share\)";
         QTest::newRow("share root written with slashes") << "//zqNowhere7/share/";
+        QTest::newRow("share root in the long UNC form") << R"(\\?\UNC\zqNowhere7\share\)";
+        QTest::newRow("share root as its current folder") << R"(\\zqNowhere7\share\.\)";
+        QTest::newRow("share root with a doubled separator") << R"(\\zqNowhere7\share\\)";
+        QTest::newRow("share root by way of a folder") << R"(\\zqNowhere7\share\sub\..\)";
     }
 
     void shareRootIsRefused()
@@ -149,6 +159,24 @@ private slots:
         QVERIFY(!setFullAccessUnlessShareRoot(fixed));
         QCOMPARE(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
         QCOMPARE(fixed.toQString(), path);
+    }
+
+    // The same spellings of the root of a share that exists, so that only the refusal keeps its
+    // rights as they are.
+    void rootOfAReachableShareIsRefused_data() { shareRootIsRefused_data(); }
+
+    void rootOfAReachableShareIsRefused()
+    {
+        QFETCH(QString, path);
+        TestShare share;
+        QVERIFY2(share.isReachable(), TestShare::unreachableText());
+        const QString name = TestShare::name().mid(2);
+        path.replace(QStringLiteral(R"(zqNowhere7\share)"), name);
+        path.replace(QStringLiteral("zqNowhere7/share"), toSlashes(name));
+        CFixedStringW500 fixed(path);
+        SetLastError(0);
+        QVERIFY(!setFullAccessUnlessShareRoot(fixed));
+        QCOMPARE(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
     }
 
     void fullAccessOnAFolderAndAFile()

@@ -497,9 +497,9 @@ void tst_fileOperations_standin::wholeFileOfALinkIsNotRead()
     QVERIFY(m_tree->makeFile("plain.bat", "inside"));
     QByteArray bytes = "before";
 
-    QVERIFY(!zqFileOperations::readFileItself(m_tree->path("script.bat"), &bytes));
+    QVERIFY(!zqFileOperations::readFileItself(m_tree->path("script.bat"), &bytes, 100));
     QVERIFY(bytes.isEmpty());
-    QVERIFY(zqFileOperations::readFileItself(m_tree->path("plain.bat"), &bytes));
+    QVERIFY(zqFileOperations::readFileItself(m_tree->path("plain.bat"), &bytes, 100));
     QCOMPARE(bytes, QByteArray("inside"));
 }
 

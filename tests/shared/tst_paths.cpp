@@ -212,6 +212,22 @@ private slots:
                 << R"(ab\cd\)" << true;
         QTest::newRow("relative path with two separators") << R"(ab\cd\e)" << false;
         QTest::newRow("any slash makes slash the separator") << R"(\\srv/share\x)" << true;
+        // Other spellings of a share root name the share's own folder too.
+        QTest::newRow("long UNC form") << R"(\\?\UNC\srv\share\)" << true;
+        QTest::newRow("long UNC form in small letters") << R"(\\?\unc\srv\share)" << true;
+        QTest::newRow("device UNC form") << R"(\\.\UNC\srv\share\)" << true;
+        QTest::newRow("current folder of the share") << R"(\\srv\share\.\)" << true;
+        QTest::newRow("doubled separator") << R"(\\srv\share\\)" << true;
+        QTest::newRow("folder and back") << R"(\\srv\share\sub\..\)" << true;
+        QTest::newRow("folder and back with slashes") << "//srv/share/sub/../" << true;
+        QTest::newRow("above the share") << R"(\\srv\share\..\..\)" << true;
+        QTest::newRow("long UNC form, folder and back") << R"(\\?\UNC\srv\share\sub\..\)" << true;
+        QTest::newRow("long UNC form of a folder") << R"(\\?\UNC\srv\share\sub\)" << false;
+        QTest::newRow("folder in the current folder of the share")
+                << R"(\\srv\share\.\sub\)" << false;
+        QTest::newRow("folder after a doubled separator") << R"(\\srv\share\\sub)" << false;
+        QTest::newRow("long form of a drive folder") << R"(\\?\C:\x\)" << false;
+        QTest::newRow("drive folder and back") << R"(C:\x\..\)" << true;
     }
 
     void isShareRoot()
@@ -220,6 +236,76 @@ private slots:
         QFETCH(bool, expected);
 
         QCOMPARE(::isShareRoot(path), expected);
+    }
+
+    void isNetworkPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("expected");
+
+        QTest::newRow("share") << R"(\\srv\share\x\)" << true;
+        QTest::newRow("share with slashes") << "//srv/share/x/" << true;
+        QTest::newRow("drive") << R"(C:\x\)" << false;
+        QTest::newRow("relative folder") << R"(farm\)" << true;
+        QTest::newRow("rooted folder") << R"(\farm\)" << true;
+        QTest::newRow("one character") << R"(\)" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("long UNC form") << R"(\\?\UNC\srv\share\x\)" << true;
+        QTest::newRow("long UNC form in small letters") << R"(\\?\unc\srv\share\)" << true;
+        QTest::newRow("device UNC form") << R"(\\.\UNC\srv\share\)" << true;
+        QTest::newRow("long UNC form with slashes") << "//?/UNC/srv/share/" << true;
+        QTest::newRow("long form of a drive folder") << R"(\\?\Y:\keep\)" << false;
+        QTest::newRow("long form of a drive root") << R"(\\?\C:\)" << false;
+        QTest::newRow("device form of a drive folder") << R"(\\.\Y:\keep\)" << false;
+        QTest::newRow("device form with slashes") << "//./Y:/keep/" << false;
+        QTest::newRow("object manager form of a drive folder") << R"(\??\Y:\keep\)" << false;
+        QTest::newRow("volume") << R"(\\?\Volume{6f1c2a52-0000-0000-0000-100000000000}\x\)"
+                                << false;
+        QTest::newRow("physical drive") << R"(\\.\PhysicalDrive0\)" << false;
+        QTest::newRow("global root") << R"(\\?\GLOBALROOT\Device\HarddiskVolume1\)" << false;
+        QTest::newRow("name that begins like UNC") << R"(\\?\UNCx\srv\share\)" << false;
+    }
+
+    void isNetworkPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, expected);
+
+        QCOMPARE(::isNetworkPath(path), expected);
+    }
+
+    void resolvedPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("share") << R"(\\srv\share\x\)"
+                               << R"(\\srv\share\x\)";
+        QTest::newRow("long UNC form") << R"(\\?\UNC\srv\share\x)"
+                                       << R"(\\srv\share\x)";
+        QTest::newRow("device UNC form, dots") << R"(\\.\UNC\srv\share\a\..\.\x\)"
+                                               << R"(\\srv\share\x\)";
+        QTest::newRow("slashes and doubled separators") << "//srv/share//a//x"
+                                                        << R"(\\srv\share\a\x)";
+        QTest::newRow("long form of a drive folder") << R"(\\?\C:\a\..\x\)"
+                                                     << R"(C:\x\)";
+        QTest::newRow("volume stays") << R"(\\?\Volume{6f1c2a52}\x\..\)"
+                                      << R"(\\?\Volume{6f1c2a52}\x\..\)";
+        QTest::newRow("relative path stays") << R"(a\..\b)"
+                                             << R"(a\..\b)";
+        QTest::newRow("rooted path stays") << R"(\a\..\b)"
+                                           << R"(\a\..\b)";
+        QTest::newRow("path relative to a drive's folder stays") << R"(C:a\..)"
+                                                                 << R"(C:a\..)";
+    }
+
+    // The host of a share and its root are read from this form: it touches no file.
+    void resolvedPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+
+        QCOMPARE(::resolvedPath(path), expected);
     }
 
     void convertSeparators_data()
