@@ -2,6 +2,7 @@
 // copy, the root assignments of the control scripts, and simulate mode.
 #include "engine/copyPhase.h"
 #include "engine/zqSetupConsole.h"
+#include "shared/errorTexts.h"
 #include "shared/hostPaths.h"
 #include "support/copyPhaseFixture.h"
 #include "support/engineLog.h"
@@ -11,6 +12,13 @@
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+// Far beyond any control script: the run holds none longer.
+constexpr int longestScript = 16 << 20;
+
+} // namespace
 
 using zqTestFixtures::PackageBuilder;
 
@@ -41,6 +49,7 @@ private slots:
     void scriptWithoutEmptyAssignmentIsNotRewritten();
     void filledScriptIsAloneInTheRoot();
     void controlScriptThatCannotBeFilledEndsTheRun();
+    void controlScriptBeyondTheBoundEndsTheRun();
     void folderInTheWayOfANewVersionIsNamed();
     void simulateCreatesFoldersAndCopiesNothing();
     void partialCopyOfAnEarlierRunIsCleared_data();
@@ -335,17 +344,13 @@ void tst_copyPhase::rootAssignmentsOfControlScripts_data()
     QTest::newRow("Linux assignment in a Windows script")
             << QByteArray("mixed.bat") << QByteArray("setenv ZQ_ROOT \"\"")
             << QByteArray("setenv ZQ_ROOT \"\"");
-    // A script is never held beyond 16 MiB: a longer one is left as it was copied.
+    // A script is held up to 16 MiB (one byte longer: controlScriptBeyondTheBoundEndsTheRun).
     const QByteArray assignment = "setenv ZQ_ROOT \"\"\n";
     const QByteArray filled = "setenv ZQ_ROOT \"/mnt/zq/\"\n";
-    const int bound = 16 << 20;
-    QTest::newRow("script of 16 MiB") << QByteArray("lx__zqControl.sh")
-                                      << assignment + QByteArray(bound - assignment.size(), '#')
-                                      << filled + QByteArray(bound - assignment.size(), '#');
-    QTest::newRow("script one byte longer")
+    QTest::newRow("script of 16 MiB")
             << QByteArray("lx__zqControl.sh")
-            << assignment + QByteArray(bound + 1 - assignment.size(), '#')
-            << assignment + QByteArray(bound + 1 - assignment.size(), '#');
+            << assignment + QByteArray(longestScript - assignment.size(), '#')
+            << filled + QByteArray(longestScript - assignment.size(), '#');
 }
 
 void tst_copyPhase::rootAssignmentsOfControlScripts()
@@ -412,13 +417,28 @@ void tst_copyPhase::controlScriptThatCannotBeFilledEndsTheRun()
     QCOMPARE(m_engine->errorText,
              QStringLiteral("Unable to fill in the root in the control script\n '") + script +
                      QStringLiteral("' !\nUnable to open output file: the folder '") + script +
-                     QStringLiteral(".zqnew") +
-                     QStringLiteral("' is in the way. \n Aborting!"));
+                     QStringLiteral(".zqnew") + QStringLiteral("' is in the way. \n Aborting!"));
     QVERIFY(!log.contains(QStringLiteral("Installation Done.")));
     QCOMPARE(rootContents("win__zqControl.bat"), QByteArray("set \"ZQ_ROOT=\"\r\n"));
     QCOMPARE(rootContents("bin\\win\\zqClient.exe"), QByteArray("old client"));
     QCOMPARE(QDir(hostPath(inRoot("bin\\win"))).entryList(QDir::Files),
              QStringList{ "zqClient.exe" });
+}
+
+// A script is never held beyond 16 MiB: a longer one is left as it was copied, and the run, whose
+// control scripts would not know their root, ends.
+void tst_copyPhase::controlScriptBeyondTheBoundEndsTheRun()
+{
+    const QByteArray script = "setenv ZQ_ROOT \"\"\n" + QByteArray(longestScript + 1 - 18, '#');
+    m_package->copy("lx__zqControl.sh", script);
+    QVERIFY(readPackage());
+
+    QVERIFY(!copyPhase());
+    QVERIFY2(m_engine->errorText.startsWith(
+                     QStringLiteral("Unable to fill in the root in the control script\n '")),
+             qPrintable(m_engine->errorText));
+    QVERIFY(m_engine->errorText.contains(errorTextW(ERROR_FILE_TOO_LARGE).toQString()));
+    QCOMPARE(rootContents("lx__zqControl.sh"), script);
 }
 
 // The new version of an installed file is written beside it first: a folder that bears that name
