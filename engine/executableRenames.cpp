@@ -1,5 +1,6 @@
 #include "zqSetupConsole.h"
 
+#include "copyPhase.h"
 #include "rootBoundary.h"
 
 #include "platform/win32.h"
@@ -268,15 +269,25 @@ void zqSetupConsole::noteRevertFailure(const QString &text)
     errorText += text;
 }
 
-bool zqSetupConsole::renameFolderFiles(QString folder)
+// Renamed away, a file the administrator keeps would be replaced by the package's version or, left
+// under its renamed name, deleted by a later clean-up: such files keep their names, as in the
+// renaming passes of an update.
+bool zqSetupConsole::renameFolderFiles(const QString &root, QString relativeFolder)
 {
     // One stamp for the whole folder: its renamed files sort together.
     const QString stamp = stampOfNow();
-    folder = toWindowsSeparators(folder);
+    relativeFolder = toWindowsSeparators(relativeFolder);
+    if (!relativeFolder.endsWith(QLatin1Char('\\')))
+        relativeFolder += QLatin1Char('\\');
     CDirectoryLister lister;
-    lister.open(folder, false, true, false, false);
+    lister.open(root + relativeFolder, false, true, false, false);
     // The listing has seen each file: it is not asked about again before its rename.
     while (lister.next()) {
+        const QString relative = relativeFolder + lister.name();
+        if (isProtectedEntry(relative, zqListedFor::Copy, reinstallMode) ||
+            isProtectedEntry(relative, zqListedFor::Delete, reinstallMode)) {
+            continue;
+        }
         if (!renameFoundExeFile(lister.fullPath(), stamp, true))
             return false;
     }

@@ -230,7 +230,7 @@ bool zqSetupConsole::renameProgramFolders(const zqRunPaths &paths)
         const QString relative = QString::fromLatin1(folder);
         bool whole = false;
         if (links.holdWay(relative, &whole).isEmpty() && whole &&
-            !renameFolderFiles(paths.root + relative)) {
+            !renameFolderFiles(paths.root, relative)) {
             renamed = false;
             break;
         }

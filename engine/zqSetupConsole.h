@@ -83,7 +83,6 @@ private:
     bool passesUnlessMarkedFailed(const QString &root);
 
 public:
-
     // -- server command files --
     // Refuses, with errorText, a run whose exchange with the server would write, read or delete
     // through a link.
@@ -106,7 +105,7 @@ public:
     static bool keepsItsName(const QString &path);
     void recordRename(const QString &before, const QString &after);
     bool revertRenames(const bool &revert);
-    bool renameFolderFiles(QString folder);
+    bool renameFolderFiles(const QString &root, QString relativeFolder);
     // findings, when given, receives the first folder found replaced by a link meanwhile, and the
     // folders left as they could not be held.
     bool clearOldUpdFiles(QString folder, FolderHoldFindings *findings = nullptr);

@@ -330,8 +330,9 @@ void tst_executableRenames::folderRenameSharesOneStamp()
     QVERIFY(m_tree->makeFile("bin/win64/b.dll"));
     QVERIFY(m_tree->makeFile("bin/win64/sub/c.exe"));
 
-    QVERIFY(m_engine->renameFolderFiles(m_tree->root() + QStringLiteral("/bin/win64/")));
-    QVERIFY(m_engine->renameFolderFiles(path("missing")));
+    const QString root = m_tree->root() + QLatin1Char('\\');
+    QVERIFY(m_engine->renameFolderFiles(root, QStringLiteral("bin/win64/")));
+    QVERIFY(m_engine->renameFolderFiles(root, QStringLiteral("missing")));
 
     QCOMPARE(m_engine->renamedFiles.size(), 2);
     const QRegularExpression stamp(QStringLiteral("\\.upd(\\d{4}_\\d{6})\\d{1,3}\\z"));

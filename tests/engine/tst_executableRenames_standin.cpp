@@ -217,7 +217,8 @@ void tst_executableRenames_standin::folderRenameStopsAtFirstFailure()
             m_engine, &zqSetupConsole::showMessageBox, m_engine, [&] { ++questions; },
             Qt::DirectConnection);
 
-    QVERIFY(!m_engine->renameFolderFiles(path("bin")));
+    QVERIFY(!m_engine->renameFolderFiles(m_tree->root() + QLatin1Char('\\'),
+                                         QStringLiteral("bin")));
 
     QCOMPARE(questions, 1);
     QCOMPARE(m_engine->renamedFiles.size(), failingAt);

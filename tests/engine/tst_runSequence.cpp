@@ -27,12 +27,18 @@ private slots:
     void runLogsTheListItRead();
     void administratorsFilesKeepTheirNames();
     void heldProtectedFileEndsTheRunAsAnyHeldFile();
+    void reinstallLeavesTheAdministratorsFilesInTheProgramFolders();
 
 private:
     QStringList runLogged();
     // A root on the share with the program folders that the write-access test works in and an
     // installed program.
     static bool makeProgramRoot(const FileTree &root);
+    // The program root with the files an administrator keeps in bin\win64: an edited in-house
+    // configuration with its pristine copy, and an in-house tool.
+    static bool makeAdministratorsRoot(const FileTree &root);
+    // The run, with no pause after the removal: nothing here waits for it.
+    bool runUnpaused();
     // The package read into the engine, for an update of root.
     bool readPackage(const FileTree &root, const zqTestFixtures::PackageBuilder &package);
 
@@ -52,6 +58,8 @@ const char *const dailyScriptTwin = "bin/dailyexecute/zq_original/g.bat";
 const char *const inhouseConfig = "bin/win64/site_inhouse.cfg";
 const char *const inhouseConfigTwin = "bin/win64/zq_original/site_inhouse.cfg";
 const char *const inhouseTool = "bin/win64/old_inhouse.exe";
+const char *const inhouseLibrary = "bin/win64/site_inhouse.dll";
+const char *const staleProgram = "bin/win64/stale.exe";
 
 // The names in the tree's folder that a rename made, but the write-access test's.
 QStringList renamedNames(const FileTree &tree)
@@ -118,6 +126,20 @@ bool tst_runSequence::makeProgramRoot(const FileTree &root)
     return root.isValid() && root.makeFolder("bin/lx64") && root.makeFile(programFile, "client v1");
 }
 
+bool tst_runSequence::makeAdministratorsRoot(const FileTree &root)
+{
+    return makeProgramRoot(root) && root.makeFile(inhouseConfig, "edited site") &&
+           root.makeFile(inhouseConfigTwin, "site v1") && root.makeFile(inhouseTool, "our tool");
+}
+
+bool tst_runSequence::runUnpaused()
+{
+    const NoEnginePauses noPauses;
+    QStringList log;
+    return loggedStep(
+            m_engine, [this] { return m_engine->run(); }, &log);
+}
+
 bool tst_runSequence::readPackage(const FileTree &root,
                                   const zqTestFixtures::PackageBuilder &package)
 {
@@ -129,7 +151,8 @@ bool tst_runSequence::readPackage(const FileTree &root,
 QStringList tst_runSequence::runLogged()
 {
     QStringList log;
-    loggedStep(m_engine, [this] { return m_engine->run(); }, &log);
+    loggedStep(
+            m_engine, [this] { return m_engine->run(); }, &log);
     return log;
 }
 
@@ -148,10 +171,14 @@ void tst_runSequence::progressLinesOfTheRenamingPasses()
 // Simulate mode names every rename it would make in the log.
 void tst_runSequence::onlyProgramPathsAreRenamed()
 {
-    const QStringList present = { "bin\\win64\\zqClient.exe", "bin\\win64\\zqSharedUI.dll",
-                                  "bin\\win64\\script.py",     "bin\\win64\\tool.pyd",
-                                  "plugins\\image\\a.dll",     "plugins64\\image\\b.dll",
-                                  "Bin\\x.exe",                "bin\\lx64\\zqControl" };
+    const QStringList present = { "bin\\win64\\zqClient.exe",
+                                  "bin\\win64\\zqSharedUI.dll",
+                                  "bin\\win64\\script.py",
+                                  "bin\\win64\\tool.pyd",
+                                  "plugins\\image\\a.dll",
+                                  "plugins64\\image\\b.dll",
+                                  "Bin\\x.exe",
+                                  "bin\\lx64\\zqControl" };
     for (const QString &file : present)
         QVERIFY(m_tree->makeFile(file, "program"));
     for (const QString &file : present)
@@ -210,12 +237,9 @@ void tst_runSequence::administratorsFilesKeepTheirNames()
 {
     QVERIFY2(m_share.isReachable(), TestShare::unreachableText());
     FileTree root(TestShare::name());
-    QVERIFY(makeProgramRoot(root));
+    QVERIFY(makeAdministratorsRoot(root));
     QVERIFY(root.makeFile(dailyScript, "edited g"));
     QVERIFY(root.makeFile(dailyScriptTwin, "g v1"));
-    QVERIFY(root.makeFile(inhouseConfig, "edited site"));
-    QVERIFY(root.makeFile(inhouseConfigTwin, "site v1"));
-    QVERIFY(root.makeFile(inhouseTool, "our tool"));
     zqTestFixtures::PackageBuilder package(m_tree->path("package"));
     package.line("Update=0")
             .copy(programFile, "client v2")
@@ -224,11 +248,7 @@ void tst_runSequence::administratorsFilesKeepTheirNames()
             .remove(inhouseTool);
     QVERIFY(readPackage(root, package));
 
-    const NoEnginePauses noPauses;
-    QStringList log;
-    QVERIFY2(loggedStep(
-                     m_engine, [this] { return m_engine->run(); }, &log),
-             qPrintable(m_engine->errorText));
+    QVERIFY2(runUnpaused(), qPrintable(m_engine->errorText));
 
     QCOMPARE(root.contents(dailyScript), QByteArray("edited g"));
     QCOMPARE(root.contents(dailyScriptTwin), QByteArray("g v2"));
@@ -263,10 +283,7 @@ void tst_runSequence::heldProtectedFileEndsTheRunAsAnyHeldFile()
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     QVERIFY(holder != INVALID_HANDLE_VALUE);
 
-    const NoEnginePauses noPauses;
-    QStringList log;
-    const bool passed = loggedStep(
-            m_engine, [this] { return m_engine->run(); }, &log);
+    const bool passed = runUnpaused();
     CloseHandle(holder);
 
     QVERIFY(!passed);
@@ -279,6 +296,37 @@ void tst_runSequence::heldProtectedFileEndsTheRunAsAnyHeldFile()
     QCOMPARE(root.contents(dailyScript), QByteArray("g v1"));
     QCOMPARE(root.contents(programFile), QByteArray("client v1"));
     QCOMPARE(renamedNames(root), QStringList());
+}
+
+// A re-install renames every file of the program folders away, listed or not; the administrator's
+// files among them would come back as the package's version or, unlisted, be deleted with the old
+// renamed files hours later.
+void tst_runSequence::reinstallLeavesTheAdministratorsFilesInTheProgramFolders()
+{
+    QVERIFY2(m_share.isReachable(), TestShare::unreachableText());
+    FileTree root(TestShare::name());
+    QVERIFY(makeAdministratorsRoot(root));
+    QVERIFY(root.makeFile(inhouseLibrary, "our library"));
+    QVERIFY(root.makeFile(staleProgram, "stale"));
+    zqTestFixtures::PackageBuilder package(m_tree->path("package"));
+    package.line("Update=1").copy(programFile, "client v2").copy(inhouseConfig, "site v2");
+    QVERIFY(readPackage(root, package));
+    m_engine->reinstallMode = true;
+
+    QVERIFY2(runUnpaused(), qPrintable(m_engine->errorText));
+
+    QCOMPARE(root.contents(inhouseConfig), QByteArray("edited site"));
+    QCOMPARE(root.contents(inhouseTool), QByteArray("our tool"));
+    QCOMPARE(root.contents(inhouseLibrary), QByteArray("our library"));
+    QCOMPARE(root.contents(programFile), QByteArray("client v2"));
+    QVERIFY(!root.exists(staleProgram));
+    QStringList renamed = renamedNames(root);
+    renamed.replaceInStrings(QRegularExpression(QStringLiteral("\\.upd.*$")), QString());
+    renamed.sort();
+    QCOMPARE(renamed, QStringList({ staleProgram, programFile }));
+    QVERIFY2(m_engine->notUpdatedHtml.contains(
+                     QStringLiteral("Not updated: bin\\win64\\site_inhouse.cfg")),
+             qPrintable(m_engine->notUpdatedHtml));
 }
 
 QTEST_GUILESS_MAIN(tst_runSequence)
