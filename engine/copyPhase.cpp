@@ -84,6 +84,15 @@ bool isAlwaysProtected(const QString &path)
            path.startsWith(QLatin1String("render_apps\\renderer_plugins"));
 }
 
+// Which of the two ways, the installed file's or its pristine copy's, refused a file for link: the
+// one that could not hold the folder named, else the installed file's, whose links both share.
+const zqRootBoundary::LinkCheck &checkThatRefused(const zqRootBoundary::LinkCheck &links,
+                                                  const zqRootBoundary::LinkCheck &twinLinks,
+                                                  const QString &link)
+{
+    return twinLinks.isUnheld(link) ? twinLinks : links;
+}
+
 struct FileKind
 {
     bool helpPage = false;
@@ -406,11 +415,9 @@ private:
                     QStringLiteral("' !\n") + reason + QStringLiteral(" Aborting!"));
     }
 
-    // The way of the installed file or the way of its pristine copy refused the file.
     QString wayRefusalText(const QString &path, const QString &link) const
     {
-        const zqRootBoundary::LinkCheck &links = m_twinLinks.isUnheld(link) ? m_twinLinks : m_links;
-        return links.wayRefusalText(path, link);
+        return checkThatRefused(m_links, m_twinLinks, link).wayRefusalText(path, link);
     }
 
     // The way CopyTargetCheck checks, keeping what the looks found of the file and its pristine
@@ -758,7 +765,7 @@ QString CopyTargetCheck::linkOnTheWay(const QString &path, bool reinstallMode)
 
 QString CopyTargetCheck::refusalText(const QString &path, const QString &link) const
 {
-    const zqRootBoundary::LinkCheck &links = m_twinLinks.isUnheld(link) ? m_twinLinks : m_links;
+    const zqRootBoundary::LinkCheck &links = checkThatRefused(m_links, m_twinLinks, link);
     if (!links.isUnheld(link))
         return linkRefusalText(links.root(), path, link);
     return unheldRefusalText(links.wayRefusalText(path, link));

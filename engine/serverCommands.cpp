@@ -83,7 +83,7 @@ public:
             return lastErrorDescription();
         case FolderHold::Entry::Unknown:
             // Not to be held, it could be replaced while the step works in it.
-            return lastErrorDescription();
+            return errorTextW(static_cast<int>(m_hold.error())).toQString();
         }
         if (zqRootBoundary::pathPartAt(file.path()).isLink) {
             m_hold.close();
@@ -120,9 +120,9 @@ void clearUnfinished(const QString &path)
 {
     CFixedStringW500 storage;
     const WCHAR *windowsPath = zqFileOperations::win32Path(path, storage);
-    const zqRootBoundary::PathPart part = zqRootBoundary::pathPartAt(path);
     if (!windowsPath)
         return;
+    const zqRootBoundary::PathPart part = zqRootBoundary::pathPartAt(path);
     if (part.isLink)
         zqFileOperations::removeLink(windowsPath, part.isFolder());
     else if (part.isFile())
@@ -183,7 +183,8 @@ bool readAnswerLines(const QString &path, QStringList *parts)
     const ExchangeFile file(path);
     HeldCommandFolder folder;
     QByteArray bytes;
-    const bool read = folder.take(file).isEmpty() && zqFileOperations::readFileItself(path, &bytes, longestAnswer);
+    const bool read = folder.take(file).isEmpty() &&
+                      zqFileOperations::readFileItself(path, &bytes, longestAnswer);
     if (!folder.release(file).isEmpty() || !read)
         return false;
     *parts = QString::fromLatin1(bytes.replace('\r', QByteArray())).split(QLatin1Char('\n'));

@@ -205,16 +205,17 @@ QString resolvedPath(const QString &path)
     const int prefix = devicePrefixLength(windowsPath);
     if (prefix > 0) {
         const QString rest = windowsPath.mid(prefix);
-        if (beginsWithUnc(rest.midRef(0)))
+        if (beginsWithUnc(QStringRef(&rest)))
             windowsPath = QLatin1Char('\\') + rest.mid(3);
-        else if (isDriveRootOrBelow(rest.midRef(0)))
+        else if (isDriveRootOrBelow(QStringRef(&rest)))
             windowsPath = rest;
         else
             return windowsPath;
     }
     // Only these two are read without the current folder, which a judgement of the text must
     // not depend on.
-    if (windowsPath.startsWith(QLatin1String("\\\\")) || isDriveRootOrBelow(windowsPath.midRef(0)))
+    if (windowsPath.startsWith(QLatin1String("\\\\")) ||
+        isDriveRootOrBelow(QStringRef(&windowsPath)))
         return fullPathName(withSingleSeparators(windowsPath));
     return windowsPath;
 }

@@ -64,7 +64,7 @@ bool writeAndStore(HANDLE file, const QByteArray &bytes)
 
 // Reading to the end leaves the file's position there, so that what is written next is appended.
 // bytes, when given, keeps what was read, as long as that is no more than longest bytes.
-bool readToEnd(HANDLE file, QByteArray *bytes, int longest = 0)
+bool readToEnd(HANDLE file, QByteArray *bytes, int longest)
 {
     QByteArray block(static_cast<int>(readBlockSize), Qt::Uninitialized);
     zqFileOperations::BlockReader reader(file, -1);
@@ -123,7 +123,7 @@ bool appendToFile(const QString &path, const QByteArray &bytes)
     const bool made = GetLastError() != ERROR_ALREADY_EXISTS;
     if (isLinkHandle(file))
         return refuseLink(file);
-    if (!readToEnd(file, nullptr)) {
+    if (!readToEnd(file, nullptr, 0)) {
         closeHandleKeepingError(file);
         return false;
     }
