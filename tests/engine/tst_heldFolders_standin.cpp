@@ -136,6 +136,45 @@ bool runWithoutPauses(zqSetupConsole &engine, QStringList *log)
     return passed;
 }
 
+// The scene of setScene, with what lies outside the root as the run found it.
+struct Scene
+{
+    explicit Scene(bool reinstall)
+    {
+        setScene(root, package, reinstall);
+        outsideBefore = snapshot(root.outside);
+        runRoot = root.tree.fullRoot() + QLatin1Char('\\');
+    }
+
+    // A whole run, with action taken once, before call meets pausedFile (relative to the root).
+    bool runPausedAt(const QString &call, const QString &pausedFile,
+                     const std::function<void()> &action, QStringList *log)
+    {
+        zqFaults::pauseBefore(qPrintable(call), (runRoot + pausedFile).toStdU16String(), action);
+        return runWithoutPauses(root.engine, log);
+    }
+
+    // The root folder as the host names it, the name it is renamed to by a swap, and the link to
+    // the outside folder that takes its place.
+    QString hostRoot() const { return hostPath(root.tree.fullRoot()); }
+    QString hostRootAway() const { return hostRoot() + QStringLiteral("_away"); }
+    bool linkRootToOutside() const
+    {
+        return QFile::link(hostPath(root.outside.root()), hostRoot());
+    }
+    // The root back in its place after a swap, so that the trees clean up after themselves.
+    void restoreRoot() const
+    {
+        QFile::remove(hostRoot());
+        QDir().rename(hostRootAway(), hostRoot());
+    }
+
+    RootWithOutside root;
+    FileTree package;
+    QStringList outsideBefore;
+    QString runRoot;
+};
+
 } // namespace
 
 class tst_heldFolders_standin : public QObject
@@ -222,26 +261,25 @@ void tst_heldFolders_standin::swapThroughTheStandinIsRefused()
     QFETCH(QString, swapped);
     QFETCH(QString, leadsTo);
     QFETCH(bool, reinstall);
-    RootWithOutside root;
-    FileTree package;
-    setScene(root, package, reinstall);
-    const QStringList outsideBefore = snapshot(root.outside);
-    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
-    const QString folder = runRoot + swapped;
+    Scene scene(reinstall);
+    const QString folder = scene.runRoot + swapped;
 
     Swap swap;
-    zqFaults::pauseBefore(qPrintable(call), (runRoot + pausedFile).toStdU16String(), [&] {
-        swap.throughTheStandin(folder, [&] { return root.makeLink(swapped, leadsTo); });
-    });
     QStringList log;
-    const bool passed = runWithoutPauses(root.engine, &log);
+    const bool passed = scene.runPausedAt(
+            call, pausedFile,
+            [&] {
+                swap.throughTheStandin(folder,
+                                       [&] { return scene.root.makeLink(swapped, leadsTo); });
+            },
+            &log);
 
     QVERIFY(swap.done);
     QCOMPARE(swap.renameError, DWORD(ERROR_SHARING_VIOLATION));
     QCOMPARE(swap.removalError, DWORD(ERROR_SHARING_VIOLATION));
-    QVERIFY2(passed, qPrintable(root.engine.errorText));
-    QCOMPARE(snapshot(root.outside), outsideBefore);
-    QVERIFY(!root.isLink(swapped));
+    QVERIFY2(passed, qPrintable(scene.root.engine.errorText));
+    QCOMPARE(snapshot(scene.root.outside), scene.outsideBefore);
+    QVERIFY(!scene.root.isLink(swapped));
 }
 
 void tst_heldFolders_standin::swapBehindTheStandinsBackFailsTheRun_data()
@@ -258,27 +296,27 @@ void tst_heldFolders_standin::swapBehindTheStandinsBackFailsTheRun()
     QFETCH(QString, swapped);
     QFETCH(QString, leadsTo);
     QFETCH(bool, reinstall);
-    RootWithOutside root;
-    FileTree package;
-    setScene(root, package, reinstall);
-    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
+    Scene scene(reinstall);
 
     bool swappedByHost = false;
-    zqFaults::pauseBefore(qPrintable(call), (runRoot + pausedFile).toStdU16String(), [&] {
-        const QString folder = hostPath(root.tree.path(swapped));
-        swappedByHost = QDir().rename(folder, folder + QStringLiteral("_away")) &&
-                        root.makeLink(swapped, leadsTo);
-    });
     QStringList log;
-    const bool passed = runWithoutPauses(root.engine, &log);
+    const bool passed = scene.runPausedAt(
+            call, pausedFile,
+            [&] {
+                const QString folder = hostPath(scene.root.tree.path(swapped));
+                swappedByHost = QDir().rename(folder, folder + QStringLiteral("_away")) &&
+                                scene.root.makeLink(swapped, leadsTo);
+            },
+            &log);
 
     QVERIFY(swappedByHost);
     QVERIFY(!passed);
     // The programs renamed behind the swapped folder are not moved back through the link: the
     // revert names them after the reason.
-    const QString reason = zqRootBoundary::linkOnTheWayText(runRoot, swapped, swapped) +
+    const QString reason = zqRootBoundary::linkOnTheWayText(scene.runRoot, swapped, swapped) +
                            QStringLiteral(" Aborting!");
-    QVERIFY2(root.engine.errorText.startsWith(reason), qPrintable(root.engine.errorText));
+    QVERIFY2(scene.root.engine.errorText.startsWith(reason),
+             qPrintable(scene.root.engine.errorText));
     QVERIFY(!log.contains(QStringLiteral("Installation Done.")));
 }
 
@@ -310,14 +348,11 @@ void tst_heldFolders_standin::questionLetsTheFoldersGo()
     QFETCH(QString, program);
     QFETCH(QString, swapped);
     QFETCH(bool, reinstall);
-    RootWithOutside root;
-    FileTree package;
-    setScene(root, package, reinstall);
-    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
-    const QString folder = runRoot + swapped;
+    Scene scene(reinstall);
+    const QString folder = scene.runRoot + swapped;
     DWORD renameError = ERROR_INVALID_FUNCTION;
     QObject::connect(
-            &root.engine, &zqSetupConsole::showMessageBox, &root.engine,
+            &scene.root.engine, &zqSetupConsole::showMessageBox, &scene.root.engine,
             [&](QString, QString, QString, bool *retry) {
                 const QString old = folder + QStringLiteral("_old");
                 renameError = MoveFileW(FileTree::windowsText(folder), FileTree::windowsText(old))
@@ -330,7 +365,7 @@ void tst_heldFolders_standin::questionLetsTheFoldersGo()
                        ERROR_SHARING_VIOLATION, 1);
     QStringList log;
     loggedStep(
-            &root.engine, [&] { return root.engine.run(); }, &log);
+            &scene.root.engine, [&] { return scene.root.engine.run(); }, &log);
 
     QCOMPARE(renameError, DWORD(ERROR_SUCCESS));
 }
@@ -348,19 +383,15 @@ void tst_heldFolders_standin::retryAfterTheQuestionWalksTheWayAgain()
     QFETCH(QString, swapped);
     QFETCH(QString, leadsTo);
     QFETCH(bool, reinstall);
-    RootWithOutside root;
-    FileTree package;
-    setScene(root, package, reinstall);
-    const QStringList outsideBefore = snapshot(root.outside);
-    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
+    Scene scene(reinstall);
     bool swappedByUser = false;
     QObject::connect(
-            &root.engine, &zqSetupConsole::showMessageBox, &root.engine,
+            &scene.root.engine, &zqSetupConsole::showMessageBox, &scene.root.engine,
             [&](QString, QString, QString, bool *retry) {
-                const QString folder = runRoot + swapped;
+                const QString folder = scene.runRoot + swapped;
                 swappedByUser = MoveFileW(FileTree::windowsText(folder),
                                           FileTree::windowsText(folder + QStringLiteral("_old"))) &&
-                                root.makeLink(swapped, leadsTo);
+                                scene.root.makeLink(swapped, leadsTo);
                 *retry = true;
             },
             Qt::DirectConnection);
@@ -368,16 +399,16 @@ void tst_heldFolders_standin::retryAfterTheQuestionWalksTheWayAgain()
                        ERROR_SHARING_VIOLATION, 1);
     QStringList log;
     const bool passed = loggedStep(
-            &root.engine, [&] { return root.engine.run(); }, &log);
+            &scene.root.engine, [&] { return scene.root.engine.run(); }, &log);
 
     QVERIFY(swappedByUser);
     QVERIFY(!passed);
     // A rename through the link is undone by the revert: the record shows that it happened.
-    for (const auto &rename : root.engine.renamedFiles)
+    for (const auto &rename : scene.root.engine.renamedFiles)
         QVERIFY2(!rename.first.endsWith(program), qPrintable(rename.first));
-    QCOMPARE(snapshot(root.outside), outsideBefore);
-    QCOMPARE(root.engine.errorText,
-             zqRootBoundary::linkOnTheWayText(runRoot, swapped + QLatin1Char('\\') + program,
+    QCOMPARE(snapshot(scene.root.outside), scene.outsideBefore);
+    QCOMPARE(scene.root.engine.errorText,
+             zqRootBoundary::linkOnTheWayText(scene.runRoot, swapped + QLatin1Char('\\') + program,
                                               swapped));
 }
 
@@ -458,33 +489,33 @@ void tst_heldFolders_standin::folderThatCannotBeHeldIsNeverTrusted()
     QFETCH(DWORD, error);
     QFETCH(int, failures);
     QFETCH(bool, heldAfterAll);
-    RootWithOutside root;
-    FileTree package;
-    setScene(root, package, reinstall);
-    const QStringList outsideBefore = snapshot(root.outside);
-    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
-    const QString folder = runRoot + swapped;
+    Scene scene(reinstall);
+    const QString folder = scene.runRoot + swapped;
 
     zqFaults::failCall(qPrintable(failedCall), swapped.toStdU16String(), error, failures);
     Swap swap;
-    zqFaults::pauseBefore(qPrintable(call), (runRoot + pausedFile).toStdU16String(), [&] {
-        swap.throughTheStandin(folder, [&] { return root.makeLink(swapped, leadsTo); });
-    });
     QStringList log;
-    const bool passed = runWithoutPauses(root.engine, &log);
+    const bool passed = scene.runPausedAt(
+            call, pausedFile,
+            [&] {
+                swap.throughTheStandin(folder,
+                                       [&] { return scene.root.makeLink(swapped, leadsTo); });
+            },
+            &log);
 
-    QCOMPARE(snapshot(root.outside), outsideBefore);
-    QVERIFY(!root.isLink(swapped));
+    const zqSetupConsole &engine = scene.root.engine;
+    QCOMPARE(snapshot(scene.root.outside), scene.outsideBefore);
+    QVERIFY(!scene.root.isLink(swapped));
     if (heldAfterAll) {
         QVERIFY(swap.done);
         QCOMPARE(swap.renameError, DWORD(ERROR_SHARING_VIOLATION));
-        QVERIFY2(passed, qPrintable(root.engine.errorText));
+        QVERIFY2(passed, qPrintable(engine.errorText));
         return;
     }
     QVERIFY(!swap.done);
     const QString reason = unheldFolderText(folder, error);
-    QVERIFY2(root.engine.errorText.contains(reason) || log.contains(reason),
-             qPrintable(root.engine.errorText + QLatin1Char('\n') + log.join(QLatin1Char('\n'))));
+    QVERIFY2(engine.errorText.contains(reason) || log.contains(reason),
+             qPrintable(engine.errorText + QLatin1Char('\n') + log.join(QLatin1Char('\n'))));
 }
 
 // Each phase at a moment when it has done part of its work, the phases that work in the root's own
@@ -525,31 +556,25 @@ void tst_heldFolders_standin::rootSwapThroughTheStandinIsRefused()
     QFETCH(QString, call);
     QFETCH(QString, pausedFile);
     QFETCH(bool, reinstall);
-    RootWithOutside root;
-    FileTree package;
-    setScene(root, package, reinstall);
-    const QStringList outsideBefore = snapshot(root.outside);
-    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
-    const QString folder = root.tree.fullRoot();
+    Scene scene(reinstall);
 
     Swap swap;
-    zqFaults::pauseBefore(qPrintable(call), (runRoot + pausedFile).toStdU16String(), [&] {
-        swap.throughTheStandin(folder, [&] {
-            return QFile::link(hostPath(root.outside.root()), hostPath(folder));
-        });
-    });
     QStringList log;
-    const bool passed = runWithoutPauses(root.engine, &log);
-    if (swap.renameError == ERROR_SUCCESS) {
-        QFile::remove(hostPath(folder));
-        QDir().rename(hostPath(folder + QStringLiteral("_away")), hostPath(folder));
-    }
+    const bool passed = scene.runPausedAt(
+            call, pausedFile,
+            [&] {
+                swap.throughTheStandin(scene.root.tree.fullRoot(),
+                                       [&] { return scene.linkRootToOutside(); });
+            },
+            &log);
+    if (swap.renameError == ERROR_SUCCESS)
+        scene.restoreRoot();
 
     QVERIFY(swap.done);
     QCOMPARE(swap.renameError, DWORD(ERROR_SHARING_VIOLATION));
     QCOMPARE(swap.removalError, DWORD(ERROR_SHARING_VIOLATION));
-    QVERIFY2(passed, qPrintable(root.engine.errorText));
-    QCOMPARE(snapshot(root.outside), outsideBefore);
+    QVERIFY2(passed, qPrintable(scene.root.engine.errorText));
+    QCOMPARE(snapshot(scene.root.outside), scene.outsideBefore);
 }
 
 void tst_heldFolders_standin::rootSwappedBehindTheStandinsBackFailsTheRun_data()
@@ -565,28 +590,24 @@ void tst_heldFolders_standin::rootSwappedBehindTheStandinsBackFailsTheRun()
     QFETCH(QString, call);
     QFETCH(QString, pausedFile);
     QFETCH(bool, reinstall);
-    RootWithOutside root;
-    FileTree package;
-    setScene(root, package, reinstall);
-    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
-    const QString folder = hostPath(root.tree.fullRoot());
-    const QString away = folder + QStringLiteral("_away");
+    Scene scene(reinstall);
 
     bool swappedByHost = false;
-    zqFaults::pauseBefore(qPrintable(call), (runRoot + pausedFile).toStdU16String(), [&] {
-        swappedByHost =
-                QDir().rename(folder, away) && QFile::link(hostPath(root.outside.root()), folder);
-    });
     QStringList log;
-    const bool passed = runWithoutPauses(root.engine, &log);
-    if (swappedByHost) {
-        QFile::remove(folder);
-        QDir().rename(away, folder);
-    }
+    const bool passed = scene.runPausedAt(
+            call, pausedFile,
+            [&] {
+                swappedByHost = QDir().rename(scene.hostRoot(), scene.hostRootAway()) &&
+                                scene.linkRootToOutside();
+            },
+            &log);
+    if (swappedByHost)
+        scene.restoreRoot();
 
     QVERIFY(swappedByHost);
     QVERIFY(!passed);
-    QCOMPARE(root.engine.errorText, zqRootBoundary::replacedFolderText(runRoot, QString()));
+    QCOMPARE(scene.root.engine.errorText,
+             zqRootBoundary::replacedFolderText(scene.runRoot, QString()));
     QVERIFY(!log.contains(QStringLiteral("Installation Done.")));
 }
 
@@ -594,35 +615,29 @@ void tst_heldFolders_standin::rootSwappedBehindTheStandinsBackFailsTheRun()
 // through the stand-in: the next phase finds it leading elsewhere and does nothing there.
 void tst_heldFolders_standin::rootSwappedBetweenPhasesEndsTheRun()
 {
-    RootWithOutside root;
-    FileTree package;
-    setScene(root, package, false);
-    const QString runRoot = root.tree.fullRoot() + QLatin1Char('\\');
-    const QString folder = root.tree.fullRoot();
-    const QStringList outsideBefore = snapshot(root.outside);
+    Scene scene(false);
 
     static std::function<void()> swapOnce;
     Swap swap;
     swapOnce = [&] {
         if (!swap.done)
-            swap.throughTheStandin(folder, [&] {
-                return QFile::link(hostPath(root.outside.root()), hostPath(folder));
-            });
+            swap.throughTheStandin(scene.root.tree.fullRoot(),
+                                   [&] { return scene.linkRootToOutside(); });
     };
     const zqEnginePauses::PauseFunction previous =
             zqEnginePauses::setPause([](int) { swapOnce(); });
     QStringList log;
     const bool passed = loggedStep(
-            &root.engine, [&] { return root.engine.run(); }, &log);
+            &scene.root.engine, [&] { return scene.root.engine.run(); }, &log);
     zqEnginePauses::setPause(previous);
     swapOnce = nullptr;
-    QFile::remove(hostPath(folder));
-    QDir().rename(hostPath(folder + QStringLiteral("_away")), hostPath(folder));
+    scene.restoreRoot();
 
     QCOMPARE(swap.renameError, DWORD(ERROR_SUCCESS));
     QVERIFY(!passed);
-    QCOMPARE(root.engine.errorText, zqRootBoundary::replacedFolderText(runRoot, QString()));
-    QCOMPARE(snapshot(root.outside), outsideBefore);
+    QCOMPARE(scene.root.engine.errorText,
+             zqRootBoundary::replacedFolderText(scene.runRoot, QString()));
+    QCOMPARE(snapshot(scene.root.outside), scene.outsideBefore);
 }
 
 QTEST_GUILESS_MAIN(tst_heldFolders_standin)
