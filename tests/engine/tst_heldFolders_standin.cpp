@@ -154,6 +154,18 @@ struct Scene
         return runWithoutPauses(root.engine, log);
     }
 
+    // A whole run in which the folder swapped (relative to the root) is swapped through the
+    // stand-in for a link to leadsTo outside, before call meets pausedFile.
+    bool runSwappingAt(const QString &call, const QString &pausedFile, const QString &swapped,
+                       const QString &leadsTo, Swap *swap, QStringList *log)
+    {
+        const auto swapFolder = [&] {
+            swap->throughTheStandin(runRoot + swapped,
+                                    [&] { return root.makeLink(swapped, leadsTo); });
+        };
+        return runPausedAt(call, pausedFile, swapFolder, log);
+    }
+
     // The root folder as the host names it, the name it is renamed to by a swap, and the link to
     // the outside folder that takes its place.
     QString hostRoot() const { return hostPath(root.tree.fullRoot()); }
@@ -262,17 +274,10 @@ void tst_heldFolders_standin::swapThroughTheStandinIsRefused()
     QFETCH(QString, leadsTo);
     QFETCH(bool, reinstall);
     Scene scene(reinstall);
-    const QString folder = scene.runRoot + swapped;
 
     Swap swap;
     QStringList log;
-    const bool passed = scene.runPausedAt(
-            call, pausedFile,
-            [&] {
-                swap.throughTheStandin(folder,
-                                       [&] { return scene.root.makeLink(swapped, leadsTo); });
-            },
-            &log);
+    const bool passed = scene.runSwappingAt(call, pausedFile, swapped, leadsTo, &swap, &log);
 
     QVERIFY(swap.done);
     QCOMPARE(swap.renameError, DWORD(ERROR_SHARING_VIOLATION));
@@ -495,13 +500,7 @@ void tst_heldFolders_standin::folderThatCannotBeHeldIsNeverTrusted()
     zqFaults::failCall(qPrintable(failedCall), swapped.toStdU16String(), error, failures);
     Swap swap;
     QStringList log;
-    const bool passed = scene.runPausedAt(
-            call, pausedFile,
-            [&] {
-                swap.throughTheStandin(folder,
-                                       [&] { return scene.root.makeLink(swapped, leadsTo); });
-            },
-            &log);
+    const bool passed = scene.runSwappingAt(call, pausedFile, swapped, leadsTo, &swap, &log);
 
     const zqSetupConsole &engine = scene.root.engine;
     QCOMPARE(snapshot(scene.root.outside), scene.outsideBefore);
